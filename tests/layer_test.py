@@ -1,0 +1,134 @@
+"""The host layer against an independent reading of the same zone data.
+
+Usage: layer_test.py PATH_TO_TZ_PROBE
+"""
+import datetime
+import os
+import struct
+import sys
+import tempfile
+import unittest
+import zoneinfo
+
+import tzoracle
+
+PROBE = tzoracle.Probe(sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe")
+
+
+def utc(*args):
+    return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
+
+
+def zone_year(name, t):
+    """(year changes, year, offset at t, offset at the year's start) for zone
+    `name` at instant t, from the oracle."""
+    tz = zoneinfo.ZoneInfo(name)
+    now = tzoracle.zoneinfo_offset(tz, t)
+    year = tzoracle.local_year(t, now)
+    changes = tzoracle.zone_changes(name, year)
+    in_year = tzoracle.changes_in_year(changes, year)
+    start = in_year[0][1] if in_year else now
+    return in_year, year, now, start
+
+
+INSTANTS = [utc(2026, 12, 14, 12), utc(2026, 7, 1), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1),
+            utc(2021, 1, 1), utc(1995, 6, 1), utc(1985, 11, 1), utc(2037, 12, 31, 23)]
+ZONES = ["America/New_York", "Europe/London", "Europe/Dublin", "Australia/Sydney", "Asia/Tokyo", "UTC",
+         "America/St_Johns", "Australia/Lord_Howe", "Africa/Casablanca", "America/Sao_Paulo", "EST5EDT"]
+
+
+class RepresentativeZones(unittest.TestCase):
+    def test_records_match_the_zone_data(self):
+        queries = [(t, z) for z in ZONES for t in INSTANTS]
+        for (t, z), record in zip(queries, PROBE.records(queries)):
+            with self.subTest(zone=z, instant=t):
+                changes, year, now, start = zone_year(z, t)
+                kind, problem = tzoracle.judge(record, changes, year, now, start)
+                self.assertIsNone(problem, kind)
+
+    def test_new_york_in_december_2026(self):
+        r = PROBE.records([(utc(2026, 12, 14, 12), "America/New_York")])[0]
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.daylight, (0, 3, 0, 2, 2, 0, 0, 0))
+        self.assertEqual(r.standard, (0, 11, 0, 1, 2, 0, 0, 0))
+        self.assertEqual((r.bias, r.standard_bias, r.daylight_bias), (300, 0, -60))
+        self.assertEqual((r.standard_name, r.daylight_name), ("EST", "EDT"))
+
+    def test_dublin_is_reported_like_london(self):
+        # Dublin's data flags winter as DST; Windows still calls summer
+        # daylight time, exactly as in London.
+        for t in INSTANTS:
+            dublin, london = PROBE.records([(t, "Europe/Dublin"), (t, "Europe/London")])
+            self.assertEqual((dublin.status, dublin.bias, dublin.daylight_bias, dublin.rules()),
+                             (london.status, london.bias, london.daylight_bias, london.rules()), t)
+        r = PROBE.records([(utc(2026, 12, 14), "Europe/Dublin")])[0]
+        self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
+        self.assertEqual((r.standard_name, r.daylight_name), ("GMT", "IST"))
+
+    def test_zone_without_changes(self):
+        for z in ("Asia/Tokyo", "UTC"):
+            r = PROBE.records([(utc(2026, 12, 14), z)])[0]
+            self.assertEqual((r.status, r.rules()), (0, (0,) * 16), z)
+        self.assertEqual(PROBE.records([(utc(2026, 12, 14), "Asia/Tokyo")])[0].bias, -540)
+
+    def test_last_week_occurrence(self):
+        # London's "last Sunday" stays 5 in a year where it is the 4th
+        # (25 October 2026); Gaza's "Saturday on or after the 24th" hm -
+        # a change that only happens to fall in the last week keeps its
+        # plain occurrence: Jerusalem's "Friday on or after the 23rd" on
+        # 27 March 2026 is the 4th Friday.
+        london = PROBE.records([(utc(2026, 6, 1), "Europe/London")])[0]
+        self.assertEqual(london.standard[1:4], (10, 0, 5))
+        jerusalem = PROBE.records([(utc(2026, 6, 1), "Asia/Jerusalem")])[0]
+        self.assertEqual(jerusalem.daylight[1:4], (3, 5, 4))
+
+
+def footer_only_tzif(tz_string):
+    """A TZif v2 file with no transitions, whose footer alone defines the
+    zone, so that Python's zoneinfo reads a POSIX rule string."""
+    header = b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 1, 4)
+    v1 = header + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
+    return v1 + v1 + b"\n" + tz_string.encode() + b"\n"
+
+
+class PosixRuleStrings(unittest.TestCase):
+    # TZ value, an instant, the expected status and DaylightDate and
+    # StandardDate, worked out from the string's own fields.
+    CASES = [
+        ("EST5EDT,M3.2.0,M11.1.0", utc(2026, 12, 14), 1, (0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)),
+        ("AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 12, 14), 2, (0, 10, 0, 1, 2, 0, 0, 0), (0, 4, 0, 1, 3, 0, 0, 0)),
+    ]
+
+    def test_rule_strings(self):
+        for tz, t, status, daylight, standard in self.CASES:
+            with self.subTest(tz=tz):
+                r = PROBE.records([(t, tz)])[0]
+                self.assertEqual((r.status, r.daylight, r.standard), (status, daylight, standard))
+                with tempfile.NamedTemporaryFile() as f:
+                    f.write(footer_only_tzif(tz))
+                    f.flush()
+                    f.seek(0)
+                    oracle = zoneinfo.ZoneInfo.from_file(f)
+                year = tzoracle.local_year(t, tzoracle.zoneinfo_offset(oracle, t))
+                into, out = tzoracle.windows_changes(r, year)
+                for at, before in ((into, -r.bias * 60), (out, -(r.bias + r.daylight_bias) * 60)):
+                    self.assertEqual(tzoracle.zoneinfo_offset(oracle, at - 1), before)
+                    self.assertNotEqual(tzoracle.zoneinfo_offset(oracle, at), before)
+
+
+class ScanStep(unittest.TestCase):
+    def test_step_is_shorter_than_any_stretch_between_changes(self):
+        step = PROBE.scan_step()
+        shortest = None
+        for name in tzoracle.zone_names():
+            changes, _ = tzoracle.read_tzif(os.path.join(tzoracle.zoneinfo_dir(), name))
+            for a, b in zip(changes, changes[1:]):
+                if shortest is None or b[0] - a[0] < shortest[0]:
+                    shortest = (b[0] - a[0], name, a[0])
+        print("shortest stretch between two changes: %d s (%s at %d); scan step %d s" % (shortest + (step,)),
+              file=sys.stderr)
+        self.assertLess(step, shortest[0])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

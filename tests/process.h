@@ -1,0 +1,23 @@
+// Runs a program as a child process and collects what it did.
+#ifndef TESTS_PROCESS_H
+#define TESTS_PROCESS_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct process_result {
+    int exit_status = -1; // -1 if it did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+enum class stdout_to { pipe, dev_full, closed };
+
+// argv[0] is the program's path.  `env` entries ("NAME=value", or "NAME" to
+// unset) are applied on top of the test's own environment.
+process_result run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                           stdout_to out = stdout_to::pipe);
+
+#endif

@@ -1,0 +1,135 @@
+// The report's text, through the real main linked against a scripted
+// GetTimeZoneInformation, and the built program as a process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+// The 17 lines, from a status as printed and the sixteen members in record
+// order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
+// wMilliseconds), DaylightDate first.
+std::string expected_report(const std::string& status, const std::vector<std::string>& m)
+{
+    std::string text = "GetTimeZoneInformation returns " + status + ",\n";
+    for (int group = 0; group < 2; ++group) {
+        const std::string rule = group == 0 ? "DaylightDate" : "StandardDate";
+        const std::string* v = &m[static_cast<size_t>(group) * 8];
+        text += rule + ".wYear is '" + v[0] + "'.\n";
+        text += rule + ".wMonth is '" + v[1] + "'.\n";
+        text += rule + ".wDay is '" + v[3] + "'.\n";
+        text += rule + ".wHour is '" + v[4] + "'.\n";
+        text += rule + ".wMinute is '" + v[5] + "'.\n";
+        text += rule + ".wSecond is '" + v[6] + "'.\n";
+        text += rule + ".wMilliseconds is '" + v[7] + "'.\n";
+        text += rule + ".wDayOfWeek is '" + v[2] + "'.\n";
+    }
+    return text;
+}
+
+process_result run_scripted(const std::string& script)
+{
+    return run_process({SCRIPTED_REPORT_PATH}, {"SCRIPTED_TIME_ZONE=" + script});
+}
+
+TEST(Report, PrintsEveryMemberInItsPlace)
+{
+    // Distinct values everywhere, so any swap of members or groups shows.
+    const process_result r = run_scripted("2  1 2 3 4 5 6 7 8  9 10 11 12 13 14 15 16");
+    EXPECT_EQ(r.out, "GetTimeZoneInformation returns 2,\n"
+                     "DaylightDate.wYear is '1'.\n"
+                     "DaylightDate.wMonth is '2'.\n"
+                     "DaylightDate.wDay is '4'.\n"
+                     "DaylightDate.wHour is '5'.\n"
+                     "DaylightDate.wMinute is '6'.\n"
+                     "DaylightDate.wSecond is '7'.\n"
+                     "DaylightDate.wMilliseconds is '8'.\n"
+                     "DaylightDate.wDayOfWeek is '3'.\n"
+                     "StandardDate.wYear is '9'.\n"
+                     "StandardDate.wMonth is '10'.\n"
+                     "StandardDate.wDay is '12'.\n"
+                     "StandardDate.wHour is '13'.\n"
+                     "StandardDate.wMinute is '14'.\n"
+                     "StandardDate.wSecond is '15'.\n"
+                     "StandardDate.wMilliseconds is '16'.\n"
+                     "StandardDate.wDayOfWeek is '11'.\n");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
+{
+    const std::vector<std::string> zeros(16, "0");
+    const std::vector<std::string> largest(16, "65535");
+    const struct {
+        const char* script;
+        const char* status;
+        const std::vector<std::string>& members;
+    } cases[] = {
+        {"0  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "0", zeros},
+        {"1  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "1", zeros},
+        {"2  65535 65535 65535 65535 65535 65535 65535 65535  "
+         "65535 65535 65535 65535 65535 65535 65535 65535",
+         "2", largest},
+        {"4294967295  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "-1", zeros},
+        {"2147483648  65535 65535 65535 65535 65535 65535 65535 65535  "
+         "65535 65535 65535 65535 65535 65535 65535 65535",
+         "-2147483648", largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const process_result r = run_scripted(c.script);
+        EXPECT_EQ(r.out, expected_report(c.status, c.members));
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Command, IgnoresItsArguments)
+{
+    const process_result plain = run_process({REPORT_PATH}, {"TZ=America/New_York"});
+    ASSERT_EQ(plain.exit_status, 0);
+    EXPECT_EQ(plain.err, "");
+    size_t lines = 0;
+    for (char ch : plain.out)
+        lines += ch == '\n';
+    EXPECT_EQ(lines, 17u);
+    EXPECT_EQ(plain.out.back(), '\n');
+
+    const std::vector<std::vector<std::string>> argument_lists = {
+        {"--help"},
+        {"-h", "--version", "/?", "-"},
+        {"", " ", "\t", "a b c"},
+        {"\xff\xfe\x01", "\xc3\xa9t\xc3\xa9", "%s%n%d", std::string(10000, 'x')},
+    };
+    for (const auto& args : argument_lists) {
+        std::vector<std::string> argv = {REPORT_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const process_result r = run_process(argv, {"TZ=America/New_York"});
+        EXPECT_EQ(r.out, plain.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_status, 0);
+    }
+}
+
+TEST(Command, FailsWhenTheReportCannotBeWritten)
+{
+    const struct {
+        stdout_to target;
+        const char* error;
+    } cases[] = {
+        {stdout_to::dev_full, "No space left on device"},
+        {stdout_to::closed, "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const process_result r = run_process({REPORT_PATH}, {}, c.target);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.err, std::string("time_zone_report: write error: ") + c.error + "\n");
+    }
+}
+
+} // namespace

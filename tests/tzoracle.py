@@ -1,0 +1,235 @@
+"""An independent referee for the host time-zone layer.
+
+It reads the system's zone data itself (TZif, RFC 8536), confirms what it
+read against Python's standard zoneinfo, and evaluates a Windows
+TIME_ZONE_INFORMATION record the way Windows does.  It shares no code with
+the layer, which never reads zone files and works only through localtime_r.
+"""
+import calendar
+import datetime
+import os
+import struct
+import subprocess
+import zoneinfo
+
+EPOCH = datetime.date(1970, 1, 1).toordinal()
+
+
+def zoneinfo_dir():
+    for path in zoneinfo.TZPATH:
+        if os.path.isfile(os.path.join(path, "UTC")):
+            return path
+    raise RuntimeError("no system zoneinfo directory")
+
+
+def zone_names():
+    return sorted(zoneinfo.available_timezones())
+
+
+def read_tzif(path):
+    """Returns (changes, footer): every change of UTC offset in the file's
+    transition data as (utc, offset_before, offset_after), and the file's
+    TZ-string footer."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"TZif":
+        raise ValueError(path + ": not TZif")
+
+    def counts(at):
+        return struct.unpack(">6l", data[at + 20:at + 44])
+
+    isut, isstd, leap, timecnt, typecnt, charcnt = counts(0)
+    at, tsize, fmt = 44, 4, "l"
+    if data[4] >= ord("2"):
+        at += timecnt * 5 + typecnt * 6 + charcnt + leap * 8 + isstd + isut
+        isut, isstd, leap, timecnt, typecnt, charcnt = counts(at)
+        at, tsize, fmt = at + 44, 8, "q"
+    times = struct.unpack(">%d%s" % (timecnt, fmt), data[at:at + timecnt * tsize])
+    at += timecnt * tsize
+    indices = data[at:at + timecnt]
+    at += timecnt
+    offsets = [struct.unpack(">l", data[at + 6 * i:at + 6 * i + 4])[0] for i in range(typecnt)]
+    at += typecnt * 6 + charcnt + leap * (tsize + 4) + isstd + isut
+    footer = data[at:].strip(b"\n").decode() if tsize == 8 else ""
+
+    changes = []
+    offset = offsets[0]
+    for t, i in zip(times, indices):
+        if offsets[i] != offset:
+            changes.append((t, offset, offsets[i]))
+            offset = offsets[i]
+    return changes, footer
+
+
+def zoneinfo_offset(tz, t):
+    return int(datetime.datetime.fromtimestamp(t, tz).utcoffset().total_seconds())
+
+
+def check_against_zoneinfo(name, changes):
+    """The file's changes must be what Python's zoneinfo sees too."""
+    tz = zoneinfo.ZoneInfo(name)
+    for t, before, after in changes:
+        if -2**40 < t < 2**40 and (zoneinfo_offset(tz, t - 1), zoneinfo_offset(tz, t)) != (before, after):
+            raise AssertionError("%s: TZif and zoneinfo disagree at %d" % (name, t))
+
+
+def days_from_civil(y, m, d):
+    return datetime.date(y, m, d).toordinal() - EPOCH
+
+
+def year_bounds(year):
+    return days_from_civil(year, 1, 1) * 86400, days_from_civil(year + 1, 1, 1) * 86400
+
+
+def local_year(t, offset):
+    return (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=t + offset)).year
+
+
+def changes_in_year(changes, year):
+    """The changes whose moment, on the clock in force before them, falls in
+    the local calendar year."""
+    lo, hi = year_bounds(year)
+    return [c for c in changes if lo <= c[0] + c[1] < hi]
+
+
+def scan_zoneinfo(tz, lo, hi):
+    """The changes in [lo, hi] by Python's zoneinfo, found hour by hour and
+    then to the second; for years past a file's transition data."""
+    changes = []
+    before = zoneinfo_offset(tz, lo)
+    for t in range(lo + 3600, hi + 3600, 3600):
+        after = zoneinfo_offset(tz, t)
+        if after != before:
+            a, b = t - 3600, t
+            while b - a > 1:
+                mid = (a + b) // 2
+                a, b = (mid, b) if zoneinfo_offset(tz, mid) == before else (a, mid)
+            changes.append((b, before, after))
+            before = after
+    return changes
+
+
+def zone_changes(name, year):
+    """Every change of UTC offset of zone `name` up to the end of `year`,
+    from its TZif data, continued by zoneinfo past the file's last
+    transition."""
+    changes, footer = read_tzif(os.path.join(zoneinfo_dir(), name))
+    check_against_zoneinfo(name, changes)
+    lo, hi = year_bounds(year)
+    last = changes[-1][0] if changes else None
+    if "," in footer and (last is None or last < hi + 86400):
+        start = max(lo - 86400 * 2, last + 1 if last is not None else lo - 86400 * 2)
+        changes = changes + scan_zoneinfo(zoneinfo.ZoneInfo(name), start, hi + 86400 * 2)
+    return changes
+
+
+def offset_at(changes, initial, t):
+    offset = initial
+    for at, _, after in changes:
+        if at > t:
+            break
+        offset = after
+    return offset
+
+
+# A record as tz_probe prints it.
+class Record:
+    def __init__(self, line):
+        f = line.split()
+        v = [int(x) for x in f[:20]]
+        self.status, self.bias, self.standard_bias, self.daylight_bias = v[:4]
+        self.daylight = tuple(v[4:12])
+        self.standard = tuple(v[12:20])
+        self.standard_name, self.daylight_name = f[20], f[21]
+
+    def rules(self):
+        return self.daylight + self.standard
+
+
+def rule_local_seconds(year, rule):
+    """Where Windows puts a day-in-month rule in `year`, in local seconds."""
+    _, month, weekday, occurrence, hour, minute, second, _ = rule
+    first_weekday = (datetime.date(year, month, 1).weekday() + 1) % 7  # 0 = Sunday
+    day = 1 + (weekday - first_weekday) % 7 + 7 * (occurrence - 1)
+    while day > calendar.monthrange(year, month)[1]:
+        day -= 7
+    return days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
+
+
+def windows_changes(record, year):
+    """The UTC instants at which Windows changes to daylight and to standard
+    time in `year` under this record."""
+    into = rule_local_seconds(year, record.daylight) + record.bias * 60
+    out = rule_local_seconds(year, record.standard) + (record.bias + record.daylight_bias) * 60
+    return into, out
+
+
+def first_instant_rule(year):
+    return (0, 1, (datetime.date(year, 1, 1).weekday() + 1) % 7, 1, 0, 0, 0, 0)
+
+
+def members_in_range(record):
+    lo_hi = [(0, 65535), (0, 12), (0, 6), (0, 5), (0, 23), (0, 59), (0, 59), (0, 999)]
+    for rule in (record.daylight, record.standard):
+        if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, lo_hi)):
+            return False
+    both_zero = not any(record.daylight) and not any(record.standard)
+    both_set = record.daylight[1] != 0 and record.standard[1] != 0
+    return record.status in (-1, 0, 1, 2) and (both_zero or both_set)
+
+
+def judge(record, year_changes, year, offset_now, offset_start):
+    """Returns (kind, problem): the kind of zone-year, and what is wrong with
+    the record for it, or None.  Representable kinds must be exact."""
+    if not members_in_range(record):
+        return "bad", "member out of range"
+    offsets = {offset_start} | {c[2] for c in year_changes}
+    if not year_changes:
+        if record.status != 0 or any(record.rules()) or record.bias != -(offset_start // 60):
+            return "no change", "expected status 0, zero rules, Bias %d" % -(offset_start // 60)
+        return "no change", None
+    standard, daylight = min(offsets), max(offsets)
+    if record.status != (2 if offset_now > standard else 1):
+        return "status", "status %d with offset %d in force" % (record.status, offset_now)
+    if any(o % 60 for o in offsets):
+        return "sub-minute offset", None
+    if len(offsets) > 2:
+        return "three or more offsets", None
+    if (record.bias, record.daylight_bias) != (-standard // 60, (standard - daylight) // 60):
+        return "bias", "Bias %d DaylightBias %d" % (record.bias, record.daylight_bias)
+    into, out = windows_changes(record, year)
+    ups = [c[0] for c in year_changes if c[2] == daylight]
+    downs = [c[0] for c in year_changes if c[2] == standard]
+    if len(year_changes) > 2:
+        # The envelope: each rule must land on one of the year's real changes.
+        ok = into in ups and out in downs
+        ok = ok or (record.daylight == first_instant_rule(year) and out in downs)
+        ok = ok or (record.standard == first_instant_rule(year) and into in ups)
+        return "more than two changes", None if ok else "rules on no real change"
+    if len(year_changes) == 1:
+        if ups:
+            ok = into == ups[0] and record.standard == first_instant_rule(year)
+        else:
+            ok = out == downs[0] and record.daylight == first_instant_rule(year)
+        return "one change", None if ok else "expected %s" % (year_changes,)
+    if (into, out) != (ups[0], downs[0]):
+        return "two changes", "rules give %d/%d, data %d/%d" % (into, out, ups[0], downs[0])
+    return "two changes", None
+
+
+REPRESENTABLE = ("no change", "one change", "two changes")
+
+
+class Probe:
+    """tz_probe as a co-process: one record per (instant, TZ)."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def records(self, queries):
+        text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
+        out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True).stdout
+        return [Record(line) for line in out.splitlines()]
+
+    def scan_step(self):
+        return int(subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout)
