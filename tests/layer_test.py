@@ -92,28 +92,56 @@ def footer_only_tzif(tz_string):
 
 
 class PosixRuleStrings(unittest.TestCase):
-    # TZ value, an instant, the expected status and DaylightDate and
-    # StandardDate, worked out from the string's own fields.
-    CASES = [
-        ("EST5EDT,M3.2.0,M11.1.0", utc(2026, 12, 14), 1, (0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)),
-        ("AEST-10AEDT,M10.1.0,M4.1.0/3", utc(2026, 12, 14), 2, (0, 10, 0, 1, 2, 0, 0, 0), (0, 4, 0, 1, 3, 0, 0, 0)),
+    # TZ values that the C library reads as rules, not files.
+    STRINGS = [
+        "EST5EDT,M3.2.0,M11.1.0",
+        "AEST-10AEDT,M10.1.0,M4.1.0/3",           # southern hemisphere
+        "IST-1GMT0,M10.5.0,M3.5.0/1",             # negative DST, as Dublin
+        "AAA3BBB,M3.5.6/24,M10.5.6/25",           # changes at 24:00 and 25:00
+        "<-02>2<-01>,M3.5.0/-1,M10.5.0/0",        # a negative time
+        "XXX3YYY,M3.2.0/-167,M11.1.0/167",        # the extreme times
+        "ABC-2DEF,J60/2,J300/3",                  # Julian days, 29 February not counted
+        "NST3:30NDT,M3.2.0,M11.1.0",              # half-hour offset
+        "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45",  # 45-minute offset
+        "JST-9",                                  # no daylight time
     ]
+    INSTANTS = [utc(y, m, 15) for y in (2026, 2028, 2029, 2031) for m in (1, 7)]
 
-    def test_rule_strings(self):
-        for tz, t, status, daylight, standard in self.CASES:
-            with self.subTest(tz=tz):
-                r = PROBE.records([(t, tz)])[0]
-                self.assertEqual((r.status, r.daylight, r.standard), (status, daylight, standard))
+    def test_rule_strings_match_zoneinfo(self):
+        queries = [(t, s) for s in self.STRINGS for t in self.INSTANTS]
+        for (t, s), record in zip(queries, PROBE.records(queries)):
+            with self.subTest(tz=s, instant=t):
                 with tempfile.NamedTemporaryFile() as f:
-                    f.write(footer_only_tzif(tz))
+                    f.write(footer_only_tzif(s))
                     f.flush()
                     f.seek(0)
-                    oracle = zoneinfo.ZoneInfo.from_file(f)
-                year = tzoracle.local_year(t, tzoracle.zoneinfo_offset(oracle, t))
-                into, out = tzoracle.windows_changes(r, year)
-                for at, before in ((into, -r.bias * 60), (out, -(r.bias + r.daylight_bias) * 60)):
-                    self.assertEqual(tzoracle.zoneinfo_offset(oracle, at - 1), before)
-                    self.assertNotEqual(tzoracle.zoneinfo_offset(oracle, at), before)
+                    tz = zoneinfo.ZoneInfo.from_file(f)
+                now = tzoracle.zoneinfo_offset(tz, t)
+                year = tzoracle.local_year(t, now)
+                lo, hi = tzoracle.year_bounds(year)
+                changes = tzoracle.changes_in_year(tzoracle.scan_zoneinfo(tz, lo - 2 * 86400, hi + 2 * 86400), year)
+                start = changes[0][1] if changes else now
+                kind, problem = tzoracle.judge(record, changes, year, now, start)
+                self.assertIsNone(problem, kind)
+                self.assertIn(kind, tzoracle.REPRESENTABLE)
+
+    def test_records_worked_out_from_the_strings(self):
+        # (TZ, status, DaylightDate, StandardDate) on 14 December 2026.
+        cases = [
+            ("EST5EDT,M3.2.0,M11.1.0", 1, (0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)),
+            ("AEST-10AEDT,M10.1.0,M4.1.0/3", 2, (0, 10, 0, 1, 2, 0, 0, 0), (0, 4, 0, 1, 3, 0, 0, 0)),
+            # Standard (GMT) is the lower offset: the string's "DST" ends
+            # into daylight time on the last Sunday of March at 01:00 GMT.
+            ("IST-1GMT0,M10.5.0,M3.5.0/1", 1, (0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)),
+            # Zero-based days count 29 February, so in 2026 day 60 is
+            # Monday 2 March and day 300 Wednesday 28 October (the 4th; a
+            # fixed date, not a last Wednesday).  Python's zoneinfo reads
+            # this form one day early, so it cannot referee it.
+            ("ABC-2DEF,60/2,300/3", 1, (0, 3, 1, 1, 2, 0, 0, 0), (0, 10, 3, 4, 3, 0, 0, 0)),
+        ]
+        for tz, status, daylight, standard in cases:
+            r = PROBE.records([(utc(2026, 12, 14), tz)])[0]
+            self.assertEqual((r.status, r.daylight, r.standard), (status, daylight, standard), tz)
 
 
 class ScanStep(unittest.TestCase):

@@ -185,8 +185,12 @@ def judge(record, year_changes, year, offset_now, offset_start):
         return "bad", "member out of range"
     offsets = {offset_start} | {c[2] for c in year_changes}
     if not year_changes:
-        if record.status != 0 or any(record.rules()) or record.bias != -(offset_start // 60):
-            return "no change", "expected status 0, zero rules, Bias %d" % -(offset_start // 60)
+        if record.status != 0 or any(record.rules()):
+            return "no change", "expected status 0 and zero rules"
+        if offset_start % 60:
+            return "sub-minute offset", None
+        if record.bias != -offset_start // 60:
+            return "no change", "expected Bias %d" % (-offset_start // 60)
         return "no change", None
     standard, daylight = min(offsets), max(offsets)
     if record.status != (2 if offset_now > standard else 1):
