@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +39,13 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
 {
     int out_pipe[2] = {-1, -1};
     int err_pipe[2];
-    if ((out == stdout_to::pipe && pipe(out_pipe) != 0) || pipe(err_pipe) != 0)
+    const bool out_is_pipe = out == stdout_to::pipe || out == stdout_to::broken_pipe;
+    if ((out_is_pipe && pipe(out_pipe) != 0) || pipe(err_pipe) != 0)
         std::abort();
+    if (out == stdout_to::broken_pipe) {
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -50,7 +56,9 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
             else
                 setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
         }
-        if (out == stdout_to::pipe) {
+        // Default SIGPIPE handling, whatever the test runner set.
+        signal(SIGPIPE, SIG_DFL);
+        if (out_is_pipe) {
             dup2(out_pipe[1], 1);
         } else if (out == stdout_to::dev_full) {
             const int fd = open("/dev/full", O_WRONLY);
@@ -68,7 +76,7 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
     }
 
     process_result r;
-    if (out == stdout_to::pipe)
+    if (out_is_pipe)
         close(out_pipe[1]);
     close(err_pipe[1]);
     read_all(out_pipe[0], err_pipe[0], &r.out, &r.err);

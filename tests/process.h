@@ -13,7 +13,9 @@ struct process_result {
     std::string err;
 };
 
-enum class stdout_to { pipe, dev_full, closed };
+// Where the child's standard output goes: a pipe the test reads, /dev/full,
+// nowhere (closed), or a pipe whose reader has already gone.
+enum class stdout_to { pipe, dev_full, closed, broken_pipe };
 
 // argv[0] is the program's path.  `env` entries ("NAME=value", or "NAME" to
 // unset) are applied on top of the test's own environment.

@@ -2,6 +2,8 @@
 // GetTimeZoneInformation, and the built program as a process.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +115,18 @@ TEST(Command, IgnoresItsArguments)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_status, 0);
     }
+}
+
+TEST(Command, DiesOrFailsOnABrokenPipe)
+{
+    // As command-line tools do: killed by SIGPIPE, or, where SIGPIPE is
+    // ignored, a write error.
+    const process_result r = run_process({REPORT_PATH}, {}, stdout_to::broken_pipe);
+    EXPECT_EQ(r.signal, SIGPIPE);
+    const process_result ignored =
+        run_process({"/bin/sh", "-c", "trap '' PIPE; exec \"$0\"", REPORT_PATH}, {}, stdout_to::broken_pipe);
+    EXPECT_EQ(ignored.exit_status, 1);
+    EXPECT_EQ(ignored.err, "time_zone_report: write error: Broken pipe\n");
 }
 
 TEST(Command, FailsWhenTheReportCannotBeWritten)

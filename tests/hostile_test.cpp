@@ -1,0 +1,157 @@
+// The program in environments that are wrong: whatever TZ or the zone
+// files hold, it writes 17 well-formed lines, stays within each member's
+// range, and exits 0 with nothing on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+// Checks a report; returns what is wrong with it, or "".
+std::string check_report(const std::string& out)
+{
+    static const char* const members[] = {"wYear",   "wMonth",  "wDay",          "wHour",
+                                          "wMinute", "wSecond", "wMilliseconds", "wDayOfWeek"};
+    static const long highest[] = {65535, 12, 5, 23, 59, 59, 999, 6};
+    std::istringstream in(out);
+    std::string line;
+    long status = 0;
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "GetTimeZoneInformation returns %ld,", &status) != 1)
+        return "bad first line: " + line;
+    if (status < -1 || status > 2)
+        return "status " + std::to_string(status);
+    bool set[2] = {false, false};
+    bool zero[2] = {true, true};
+    for (int group = 0; group < 2; ++group) {
+        for (int m = 0; m < 8; ++m) {
+            const std::string label = std::string(group == 0 ? "DaylightDate." : "StandardDate.") + members[m];
+            long v = -1;
+            if (!std::getline(in, line) || line.compare(0, label.size() + 5, label + " is '") != 0 ||
+                std::sscanf(line.c_str() + label.size() + 5, "%ld'.", &v) != 1 || line.back() != '.')
+                return "bad line: " + line;
+            if (v < 0 || v > highest[m])
+                return "out of range: " + line;
+            zero[group] = zero[group] && v == 0;
+            if (m == 1)
+                set[group] = v != 0;
+        }
+    }
+    if (in.peek() != EOF || out.back() != '\n')
+        return "text after the 17th line";
+    const bool rules_zero = zero[0] && zero[1];
+    if (!rules_zero && !(set[0] && set[1]))
+        return "one rule set and the other not";
+    if ((status == 0) != rules_zero && status != -1)
+        return "status " + std::to_string(status) + " disagrees with the rules";
+    return "";
+}
+
+class Hostile : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/time_zone_report_test.XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        std::ifstream zone("/usr/share/zoneinfo/America/New_York", std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(zone)), std::istreambuf_iterator<char>());
+        write(dir_ + "/truncated", data.substr(0, 60));
+        write(dir_ + "/cut_in_data", data.substr(0, data.size() / 2));
+        // Counts in the headers made huge, and the data scrambled.
+        std::string corrupt = data;
+        for (size_t i = 20; i < 44 && i < corrupt.size(); ++i)
+            corrupt[i] = '\x7f';
+        for (size_t i = 100; i < corrupt.size(); i += 7)
+            corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+        write(dir_ + "/corrupt", corrupt);
+        write(dir_ + "/empty", "");
+    }
+    static void TearDownTestSuite()
+    {
+        for (const char* f : {"/truncated", "/cut_in_data", "/corrupt", "/empty"})
+            unlink((dir_ + f).c_str());
+        rmdir(dir_.c_str());
+    }
+    static void write(const std::string& path, const std::string& data)
+    {
+        std::ofstream(path, std::ios::binary) << data;
+    }
+    static std::string dir_;
+};
+
+std::string Hostile::dir_;
+
+void expect_sound_report(const process_result& r)
+{
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(check_report(r.out), "");
+}
+
+TEST_F(Hostile, TimeZoneSettings)
+{
+    const std::vector<std::string> settings = {
+        "TZ",  // unset: /etc/localtime
+        "TZ=", // empty: UTC
+        "TZ=:",
+        "TZ=garbage!!",
+        "TZ=" + std::string(10000, 'A'),
+        "TZ=:" + std::string(10000, '/'),
+        "TZ=/no/such/zone",
+        "TZ=:No/Such_Zone",
+        "TZ=/etc/passwd",
+        "TZ=/usr/share/zoneinfo",
+        "TZ=/",
+        "TZ=" + dir_ + "/truncated",
+        "TZ=" + dir_ + "/cut_in_data",
+        "TZ=" + dir_ + "/corrupt",
+        "TZ=" + dir_ + "/empty",
+        // POSIX rule strings at the edges of what the C library takes.
+        "TZ=AAA24:59:59BBB-24:59:59,M3.2.0,M11.1.0",
+        "TZ=AAA-24:59:59BBB24:59:59,M3.2.0/167,M11.1.0/-167",
+        "TZ=AAA25BBB,M3.2.0,M11.1.0",
+        "TZ=EST5EDT,M12.5.6/24,M1.1.0/0",
+        "TZ=EST5EDT,M12.5.6/167,J1/-167",
+        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/4",  // two hours of daylight time
+        "TZ=AAA5BBB,M3.2.0/4,M3.2.0/2",  // two hours of standard time
+        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/2",  // both at once
+        "TZ=AAA5BBB4,J365/24,J1/0",
+        "TZ=AAA5BBB,0/0,365/24",
+        "TZ=AAA5BBB-14,M3.2.0,M11.1.0", // daylight 19 hours ahead
+        "TZ=AAA0BBB-0:00:01,M3.2.0,M11.1.0", // a one-second shift
+        "TZ=<+0030>-0:30<-0030>0:30,M6.1.0,M6.2.0",
+        "TZ=EST5EDT,M13.1.0,M11.1.0",
+        "TZ=EST5EDT,M3.6.0,M11.0.0",
+        "TZ=EST5EDT,",
+        "TZ=EST5EDT,M3.2.0",
+    };
+    for (const std::string& setting : settings) {
+        SCOPED_TRACE(setting.substr(0, 80));
+        expect_sound_report(run_process({REPORT_PATH}, {setting}));
+    }
+}
+
+TEST_F(Hostile, NoLocaltimeFile)
+{
+    // In a private mount namespace, an empty /etc hides /etc/localtime from
+    // the program alone.
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 ||
+        run_process({"/usr/bin/unshare", "-m", "true"}).exit_status != 0)
+        GTEST_SKIP() << "needs root and unshare for a private mount namespace";
+    const process_result r = run_process(
+        {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+         "mount -t tmpfs none /etc && test ! -e /etc/localtime && exec \"$0\"", REPORT_PATH},
+        {"TZ"});
+    expect_sound_report(r);
+    EXPECT_EQ(r.out.substr(0, 34), "GetTimeZoneInformation returns 0,\n");
+}
+
+} // namespace
