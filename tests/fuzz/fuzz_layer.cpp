@@ -1,0 +1,112 @@
+// libFuzzer target for the host layer: an instant and a TZ value from the
+// input, and the record checked for what must hold whatever TZ says.
+//
+// Input: 8 bytes of instant (little-endian, folded into years -9999..9999),
+// then the TZ value.  Values that could name a file outside the zoneinfo
+// tree (absolute paths, "..") are passed over: reading devices is not the
+// layer's business, and the hostile-environment tests cover real files.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "posix_time_zone.h"
+
+namespace {
+
+const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
+
+bool rule_in_range(const SYSTEMTIME& r)
+{
+    return r.wYear == 0 && r.wMonth >= 1 && r.wMonth <= 12 && r.wDayOfWeek <= 6 && r.wDay >= 1 && r.wDay <= 5 &&
+           r.wHour <= 23 && r.wMinute <= 59 && r.wSecond <= 59 && r.wMilliseconds == 0;
+}
+
+bool rule_zero(const SYSTEMTIME& r)
+{
+    return r.wYear == 0 && r.wMonth == 0 && r.wDayOfWeek == 0 && r.wDay == 0 && r.wHour == 0 && r.wMinute == 0 &&
+           r.wSecond == 0 && r.wMilliseconds == 0;
+}
+
+// The day of the month on which Windows puts rule r in `year`.
+int windows_day(long year, const SYSTEMTIME& r)
+{
+    struct tm first = {};
+    first.tm_year = static_cast<int>(year - 1900);
+    first.tm_mon = r.wMonth - 1;
+    first.tm_mday = 1;
+    first.tm_hour = 12;
+    const time_t t = timegm(&first);
+    struct tm check;
+    gmtime_r(&t, &check);
+    const int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int last = days_in_month[r.wMonth - 1] + (r.wMonth == 2 && leap);
+    int day = 1 + (r.wDayOfWeek - check.tm_wday + 7) % 7 + 7 * (r.wDay - 1);
+    while (day > last)
+        day -= 7;
+    return day;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 8)
+        return 0;
+    std::uint64_t raw = 0;
+    std::memcpy(&raw, data, 8);
+    const std::time_t instant = static_cast<std::time_t>(static_cast<std::int64_t>(raw % (2 * span)) - span);
+    const std::string tz(reinterpret_cast<const char*>(data + 8), size - 8);
+    if (tz.find('\0') != std::string::npos || tz.find("..") != std::string::npos || tz[0] == '/' ||
+        tz.compare(0, 2, ":/") == 0)
+        return 0;
+    setenv("TZ", tz.c_str(), 1);
+    tzset();
+
+    TIME_ZONE_INFORMATION tzi;
+    std::memset(&tzi, 0xA5, sizeof tzi); // every member must be written
+    const DWORD status = GetTimeZoneInformationAt(instant, &tzi);
+    struct tm now;
+    if (localtime_r(&instant, &now) == nullptr) {
+        if (status != TIME_ZONE_ID_INVALID)
+            std::abort();
+        return 0;
+    }
+
+    const bool zero = rule_zero(tzi.DaylightDate) && rule_zero(tzi.StandardDate);
+    if (status == TIME_ZONE_ID_UNKNOWN) {
+        // No change this year: both rules zero and Bias the offset in force.
+        if (!zero || tzi.Bias != -(now.tm_gmtoff / 60) || tzi.DaylightBias != 0)
+            std::abort();
+    } else if (status == TIME_ZONE_ID_STANDARD || status == TIME_ZONE_ID_DAYLIGHT) {
+        if (!rule_in_range(tzi.DaylightDate) || !rule_in_range(tzi.StandardDate) || tzi.StandardBias != 0 ||
+            tzi.DaylightBias > 0)
+            std::abort();
+        // Standard time is the lowest offset of the year, so the offset in
+        // force is it exactly under status 1 and above it under status 2.
+        const long in_force = -(now.tm_gmtoff / 60);
+        if (status == TIME_ZONE_ID_STANDARD ? in_force != tzi.Bias : in_force > tzi.Bias)
+            std::abort();
+        // Evaluated as Windows does, each rule names a real day of the
+        // instant's year with the rule's weekday.
+        const long year = now.tm_year + 1900L;
+        for (const SYSTEMTIME* r : {&tzi.DaylightDate, &tzi.StandardDate}) {
+            struct tm d = {};
+            d.tm_year = now.tm_year;
+            d.tm_mon = r->wMonth - 1;
+            d.tm_mday = windows_day(year, *r);
+            d.tm_hour = 12;
+            const time_t t = timegm(&d);
+            struct tm back;
+            gmtime_r(&t, &back);
+            if (back.tm_year != now.tm_year || back.tm_mon != r->wMonth - 1 || back.tm_wday != r->wDayOfWeek)
+                std::abort();
+        }
+    } else {
+        std::abort();
+    }
+    return 0;
+}
