@@ -115,11 +115,26 @@ long offset_at(seconds_t t, long fallback)
     return fallback;
 }
 
+// Changes of offset fall on a quarter hour of UTC in all but the oldest
+// data, so the samples and the first bisection steps keep to quarter hours.
+const seconds_t quarter_hour = 900;
+
 // Finds the first instant in (a, b] whose offset differs from the offset at
 // a, given that the offset at b does.
 seconds_t bisect_change(seconds_t a, long offset_a, seconds_t b)
 {
-    while (b - a > 1) {
+    // Down to one quarter hour, then its last second before bisecting on:
+    // the change is almost always at its end.
+    while (b - a > quarter_hour) {
+        const seconds_t mid = a + (b - a) / quarter_hour / 2 * quarter_hour;
+        if (offset_at(mid, offset_a) == offset_a)
+            a = mid;
+        else
+            b = mid;
+    }
+    if (offset_at(b - 1, offset_a) == offset_a)
+        return b;
+    for (b = b - 1; b - a > 1;) {
         const seconds_t mid = a + (b - a) / 2;
         if (offset_at(mid, offset_a) == offset_a)
             a = mid;
@@ -129,15 +144,17 @@ seconds_t bisect_change(seconds_t a, long offset_a, seconds_t b)
     return b;
 }
 
-// Collects the changes of offset in [lo, hi].
+// Collects the changes of offset in [lo, hi], sampling on quarter hours.
 int find_changes(seconds_t lo, seconds_t hi, offset_change* changes)
 {
+    lo = floor_div(lo, quarter_hour) * quarter_hour;
     int count = 0;
     long offset_a = 0;
     const char* zone_a = "";
     offset_at(lo, &offset_a, &zone_a);
     for (seconds_t a = lo; a < hi;) {
-        const seconds_t b = hi - a > time_zone_scan_step ? a + time_zone_scan_step : hi;
+        const seconds_t step = a >= 0 ? time_zone_scan_step : time_zone_scan_step_before_1970;
+        const seconds_t b = a + step;
         long offset_b = offset_a;
         const char* zone_b = zone_a;
         offset_at(b, &offset_b, &zone_b);

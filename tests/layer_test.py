@@ -145,17 +145,23 @@ class PosixRuleStrings(unittest.TestCase):
 
 
 class ScanStep(unittest.TestCase):
-    def test_step_is_shorter_than_any_stretch_between_changes(self):
-        step = PROBE.scan_step()
-        shortest = None
+    def test_steps_are_shorter_than_any_stretch_between_changes(self):
+        # Each step must be shorter than every stretch between two changes
+        # that the scan can meet with it: any for the step before 1970, those
+        # that start from 1970 on for the other.
+        before_1970, since_1970 = PROBE.scan_steps()
+        shortest = {"all": None, "since 1970": None}
         for name in tzoracle.zone_names():
             changes, _ = tzoracle.read_tzif(os.path.join(tzoracle.zoneinfo_dir(), name))
             for a, b in zip(changes, changes[1:]):
-                if shortest is None or b[0] - a[0] < shortest[0]:
-                    shortest = (b[0] - a[0], name, a[0])
-        print("shortest stretch between two changes: %d s (%s at %d); scan step %d s" % (shortest + (step,)),
-              file=sys.stderr)
-        self.assertLess(step, shortest[0])
+                stretch = (b[0] - a[0], name, a[0])
+                for era in shortest:
+                    if (era == "all" or a[0] >= 0) and (shortest[era] is None or stretch < shortest[era]):
+                        shortest[era] = stretch
+        for era, step in (("all", before_1970), ("since 1970", since_1970)):
+            print("shortest stretch between two changes, %s: %d s (%s at %d); step %d s" %
+                  ((era,) + shortest[era] + (step,)), file=sys.stderr)
+            self.assertLess(step, shortest[era][0])
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// With --scan-step, prints the layer's sampling step in seconds.  Otherwise
+// With --scan-step, prints the layer's sampling steps in seconds, before
+// 1970 and from 1970 on.  Otherwise
 // reads lines "INSTANT TZ" from standard input (TZ "-" for unset) and prints
 // for each the host layer's record at that instant under that TZ:
 //   status Bias StandardBias DaylightBias
@@ -29,7 +30,8 @@ static void print_members(const SYSTEMTIME& st)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--scan-step") == 0) {
-        std::printf("%lld\n", static_cast<long long>(time_zone_scan_step));
+        std::printf("%lld %lld\n", static_cast<long long>(time_zone_scan_step_before_1970),
+                    static_cast<long long>(time_zone_scan_step));
         return 0;
     }
     char line[4096];

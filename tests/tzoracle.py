@@ -235,5 +235,7 @@ class Probe:
         out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True).stdout
         return [Record(line) for line in out.splitlines()]
 
-    def scan_step(self):
-        return int(subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout)
+    def scan_steps(self):
+        """The layer's sampling steps: before 1970, and from 1970 on."""
+        out = subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout
+        return [int(x) for x in out.split()]
