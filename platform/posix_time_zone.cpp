@@ -119,14 +119,54 @@ long offset_at(seconds_t t, long fallback)
 // data, so the samples and the first bisection steps keep to quarter hours.
 const seconds_t quarter_hour = 900;
 
-// Finds the first instant in (a, b] whose offset differs from the offset at
-// a, given that the offset at b does.
-seconds_t bisect_change(seconds_t a, long offset_a, seconds_t b)
+seconds_t floor_mod(seconds_t a, seconds_t b)
 {
+    return a - floor_div(a, b) * b;
+}
+
+// Finds the first instant in (a, b] whose offset differs from the offset at
+// a, given that the offset at b does and that (a, b] holds one change.
+// `earlier`, if not null, is a change found before it in the same scan.
+seconds_t locate_change(seconds_t a, long offset_a, seconds_t b, const offset_change* earlier)
+{
+    while (b - a > secs_per_day) {
+        const seconds_t mid = a + (b - a) / quarter_hour / 2 * quarter_hour;
+        if (offset_at(mid, offset_a) == offset_a)
+            a = mid;
+        else
+            b = mid;
+    }
+
+    // Within the day, try the times at which changes are usually made,
+    // as UTC times of day: 02:00 and 00:00 on the clock in force before
+    // the change, 01:00 UTC (the European Union's), and the time of day of
+    // the year's earlier change, in UTC and on its own clock.  A wrong
+    // guess still narrows the interval.
+    seconds_t guesses[6] = {2 * 3600 - offset_a, 3600, -offset_a, -1, -1, 3 * 3600 - offset_a};
+    if (earlier != nullptr) {
+        guesses[3] = earlier->at;
+        guesses[4] = earlier->at + earlier->before - offset_a;
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (i >= 3 && i <= 4 && earlier == nullptr)
+            continue;
+        const seconds_t t = a + 1 + floor_mod(guesses[i] - (a + 1), secs_per_day);
+        if (t >= b)
+            continue;
+        if (offset_at(t, offset_a) == offset_a) {
+            a = t;
+        } else if (offset_at(t - 1, offset_a) == offset_a) {
+            return t;
+        } else {
+            b = t - 1;
+        }
+    }
+
     // Down to one quarter hour, then its last second before bisecting on:
     // the change is almost always at its end.
     while (b - a > quarter_hour) {
-        const seconds_t mid = a + (b - a) / quarter_hour / 2 * quarter_hour;
+        seconds_t mid = floor_div(a + (b - a) / 2, quarter_hour) * quarter_hour;
+        mid = mid > a ? mid : a + (b - a) / 2;
         if (offset_at(mid, offset_a) == offset_a)
             a = mid;
         else
@@ -159,7 +199,7 @@ int find_changes(seconds_t lo, seconds_t hi, offset_change* changes)
         const char* zone_b = zone_a;
         offset_at(b, &offset_b, &zone_b);
         while (offset_b != offset_a) {
-            const seconds_t at = bisect_change(a, offset_a, b);
+            const seconds_t at = locate_change(a, offset_a, b, count > 0 ? &changes[count - 1] : nullptr);
             offset_change c = {at, offset_a, offset_a, zone_a, zone_a};
             offset_at(at, &c.after, &c.zone_after);
             if (count < max_changes)
@@ -195,9 +235,10 @@ WORD last_week_occurrence(seconds_t year, const SYSTEMTIME& rule, long clock, lo
                 continue;
             const seconds_t fourth = (first_of_month + first + 20) * secs_per_day + time_of_day - clock;
             const seconds_t fifth = fourth + 7 * secs_per_day;
-            if (changes_at(fourth, before, after))
+            const long at_fourth = offset_at(fourth, before);
+            if (at_fourth == after && offset_at(fourth - 1, after) == before)
                 return 4;
-            if (offset_at(fourth, after) == before && changes_at(fifth, before, after))
+            if (at_fourth == before && changes_at(fifth, before, after))
                 return 5;
         }
     }
