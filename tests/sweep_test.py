@@ -2,6 +2,8 @@
 against the zone data read independently (see tzoracle.py).
 
 Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
+SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  Past the zone files'
+transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, and on
 any record that is out of range or whose status or biases are wrong.
@@ -16,7 +18,8 @@ import zoneinfo
 
 import tzoracle
 
-FIRST_YEAR, LAST_YEAR = 1970, 2037
+FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
+LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
 
 
 def instant_in(year):
@@ -27,7 +30,7 @@ def instant_in(year):
 def judge_zone(name, records):
     """(kind, problem, year) for each year of zone `name`."""
     tz = zoneinfo.ZoneInfo(name)
-    changes = tzoracle.zone_changes(name, LAST_YEAR + 1)
+    changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
     verdicts = []
     for year, record in zip(range(FIRST_YEAR, LAST_YEAR + 1), records):
         t = instant_in(year)

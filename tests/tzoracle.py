@@ -109,17 +109,18 @@ def scan_zoneinfo(tz, lo, hi):
     return changes
 
 
-def zone_changes(name, year):
-    """Every change of UTC offset of zone `name` up to the end of `year`,
-    from its TZif data, continued by zoneinfo past the file's last
-    transition."""
+def zone_changes(name, first_year, last_year=None):
+    """Every change of UTC offset of zone `name` up to the end of
+    `last_year`, from its TZif data, continued by zoneinfo past the file's
+    last transition from `first_year` on."""
+    last_year = first_year if last_year is None else last_year
     changes, footer = read_tzif(os.path.join(zoneinfo_dir(), name))
     check_against_zoneinfo(name, changes)
-    lo, hi = year_bounds(year)
+    lo, hi = year_bounds(first_year)[0], year_bounds(last_year)[1]
     last = changes[-1][0] if changes else None
-    if "," in footer and (last is None or last < hi + 86400):
-        start = max(lo - 86400 * 2, last + 1 if last is not None else lo - 86400 * 2)
-        changes = changes + scan_zoneinfo(zoneinfo.ZoneInfo(name), start, hi + 86400 * 2)
+    if "," in footer and (last is None or last < hi + 2 * 86400):
+        start = lo - 2 * 86400 if last is None else max(lo - 2 * 86400, last + 1)
+        changes = changes + scan_zoneinfo(zoneinfo.ZoneInfo(name), start, hi + 2 * 86400)
     return changes
 
 
