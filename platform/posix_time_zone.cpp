@@ -124,63 +124,62 @@ seconds_t floor_mod(seconds_t a, seconds_t b)
     return a - floor_div(a, b) * b;
 }
 
+// Bisects (a, b], where the offset at *a is offset_a and the offset at *b
+// is not, until it is at most `width` seconds long, cutting on multiples of
+// `grain` seconds where it can.
+void narrow(seconds_t* a, long offset_a, seconds_t* b, seconds_t width, seconds_t grain)
+{
+    while (*b - *a > width) {
+        seconds_t mid = floor_div(*a + (*b - *a) / 2, grain) * grain;
+        mid = mid > *a ? mid : *a + (*b - *a) / 2;
+        if (offset_at(mid, offset_a) == offset_a)
+            *a = mid;
+        else
+            *b = mid;
+    }
+}
+
 // Finds the first instant in (a, b] whose offset differs from the offset at
 // a, given that the offset at b does and that (a, b] holds one change.
 // `earlier`, if not null, is a change found before it in the same scan.
 seconds_t locate_change(seconds_t a, long offset_a, seconds_t b, const offset_change* earlier)
 {
-    while (b - a > secs_per_day) {
-        const seconds_t mid = a + (b - a) / quarter_hour / 2 * quarter_hour;
-        if (offset_at(mid, offset_a) == offset_a)
-            a = mid;
-        else
-            b = mid;
-    }
+    narrow(&a, offset_a, &b, secs_per_day, quarter_hour);
 
-    // Within the day, try the times at which changes are usually made,
-    // as UTC times of day: 02:00 and 00:00 on the clock in force before
-    // the change, 01:00 UTC (the European Union's), and the time of day of
-    // the year's earlier change, in UTC and on its own clock.  A wrong
-    // guess still narrows the interval.
-    seconds_t guesses[6] = {2 * 3600 - offset_a, 3600, -offset_a, -1, -1, 3 * 3600 - offset_a};
+    // Within the day, try the times at which changes are usually made, as
+    // UTC times of day: 02:00 on the clock in force before the change,
+    // 01:00 UTC (the European Union's), 00:00 on that clock, the time of
+    // day of the year's earlier change (in UTC and on its own clock), and
+    // 03:00.  A wrong guess still narrows the interval.
+    seconds_t guesses[6];
+    int count = 0;
+    guesses[count++] = 2 * 3600 - offset_a;
+    guesses[count++] = 3600;
+    guesses[count++] = -offset_a;
     if (earlier != nullptr) {
-        guesses[3] = earlier->at;
-        guesses[4] = earlier->at + earlier->before - offset_a;
+        guesses[count++] = earlier->at;
+        guesses[count++] = earlier->at + earlier->before - offset_a;
     }
-    for (int i = 0; i < 6; ++i) {
-        if (i >= 3 && i <= 4 && earlier == nullptr)
-            continue;
+    guesses[count++] = 3 * 3600 - offset_a;
+    for (int i = 0; i < count; ++i) {
         const seconds_t t = a + 1 + floor_mod(guesses[i] - (a + 1), secs_per_day);
         if (t >= b)
             continue;
-        if (offset_at(t, offset_a) == offset_a) {
+        if (offset_at(t, offset_a) == offset_a)
             a = t;
-        } else if (offset_at(t - 1, offset_a) == offset_a) {
+        else if (offset_at(t - 1, offset_a) == offset_a)
             return t;
-        } else {
+        else
             b = t - 1;
-        }
     }
 
     // Down to one quarter hour, then its last second before bisecting on:
     // the change is almost always at its end.
-    while (b - a > quarter_hour) {
-        seconds_t mid = floor_div(a + (b - a) / 2, quarter_hour) * quarter_hour;
-        mid = mid > a ? mid : a + (b - a) / 2;
-        if (offset_at(mid, offset_a) == offset_a)
-            a = mid;
-        else
-            b = mid;
-    }
+    narrow(&a, offset_a, &b, quarter_hour, quarter_hour);
     if (offset_at(b - 1, offset_a) == offset_a)
         return b;
-    for (b = b - 1; b - a > 1;) {
-        const seconds_t mid = a + (b - a) / 2;
-        if (offset_at(mid, offset_a) == offset_a)
-            a = mid;
-        else
-            b = mid;
-    }
+    b -= 1;
+    narrow(&a, offset_a, &b, 1, 1);
     return b;
 }
 
