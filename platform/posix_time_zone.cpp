@@ -36,11 +36,12 @@ namespace {
 
 typedef std::int64_t seconds_t;
 
-const seconds_t secs_per_day = 86400;
+const seconds_t secs_per_hour = 3600;
+const seconds_t secs_per_day = 24 * secs_per_hour;
 
 // Further than any UTC offset: the scan starts this far before the local year
 // and ends this far after it, so that no change of the year is missed.
-const seconds_t year_margin = 26 * 3600;
+const seconds_t year_margin = 26 * secs_per_hour;
 
 // Far more than any year of real zone data holds; further changes are
 // ignored.
@@ -153,14 +154,14 @@ seconds_t locate_change(seconds_t a, long offset_a, seconds_t b, const offset_ch
     // 03:00.  A wrong guess still narrows the interval.
     seconds_t guesses[6];
     int count = 0;
-    guesses[count++] = 2 * 3600 - offset_a;
-    guesses[count++] = 3600;
+    guesses[count++] = 2 * secs_per_hour - offset_a;
+    guesses[count++] = secs_per_hour;
     guesses[count++] = -offset_a;
     if (earlier != nullptr) {
         guesses[count++] = earlier->at;
         guesses[count++] = earlier->at + earlier->before - offset_a;
     }
-    guesses[count++] = 3 * 3600 - offset_a;
+    guesses[count++] = 3 * secs_per_hour - offset_a;
     for (int i = 0; i < count; ++i) {
         const seconds_t t = a + 1 + floor_mod(guesses[i] - (a + 1), secs_per_day);
         if (t >= b)

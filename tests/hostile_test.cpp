@@ -120,12 +120,12 @@ TEST_F(Hostile, TimeZoneSettings)
         "TZ=AAA25BBB,M3.2.0,M11.1.0",
         "TZ=EST5EDT,M12.5.6/24,M1.1.0/0",
         "TZ=EST5EDT,M12.5.6/167,J1/-167",
-        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/4",  // two hours of daylight time
-        "TZ=AAA5BBB,M3.2.0/4,M3.2.0/2",  // two hours of standard time
-        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/2",  // both at once
+        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/4", // two hours of daylight time
+        "TZ=AAA5BBB,M3.2.0/4,M3.2.0/2", // two hours of standard time
+        "TZ=AAA5BBB,M3.2.0/2,M3.2.0/2", // both at once
         "TZ=AAA5BBB4,J365/24,J1/0",
         "TZ=AAA5BBB,0/0,365/24",
-        "TZ=AAA5BBB-14,M3.2.0,M11.1.0", // daylight 19 hours ahead
+        "TZ=AAA5BBB-14,M3.2.0,M11.1.0",      // daylight 19 hours ahead
         "TZ=AAA0BBB-0:00:01,M3.2.0,M11.1.0", // a one-second shift
         "TZ=<+0030>-0:30<-0030>0:30,M6.1.0,M6.2.0",
         "TZ=EST5EDT,M13.1.0,M11.1.0",
@@ -146,10 +146,10 @@ TEST_F(Hostile, NoLocaltimeFile)
     if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 ||
         run_process({"/usr/bin/unshare", "-m", "true"}).exit_status != 0)
         GTEST_SKIP() << "needs root and unshare for a private mount namespace";
-    const process_result r = run_process(
-        {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-         "mount -t tmpfs none /etc && test ! -e /etc/localtime && exec \"$0\"", REPORT_PATH},
-        {"TZ"});
+    const process_result r =
+        run_process({"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                     "mount -t tmpfs none /etc && test ! -e /etc/localtime && exec \"$0\"", REPORT_PATH},
+                    {"TZ"});
     expect_sound_report(r);
     EXPECT_EQ(r.out.substr(0, 34), "GetTimeZoneInformation returns 0,\n");
 }

@@ -68,6 +68,7 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
         }
         dup2(err_pipe[1], 2);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

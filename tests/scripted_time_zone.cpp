@@ -24,10 +24,9 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
     const char* script = std::getenv("SCRIPTED_TIME_ZONE");
     unsigned long status = 0;
     unsigned long v[16];
-    if (script == nullptr ||
-        std::sscanf(script, "%lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu", &status, &v[0],
-                    &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
-                    &v[14], &v[15]) != 17)
+    if (script == nullptr || std::sscanf(script, "%lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu %lu",
+                                         &status, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                                         &v[10], &v[11], &v[12], &v[13], &v[14], &v[15]) != 17)
         std::abort();
     set_members(&tzi->DaylightDate, v);
     set_members(&tzi->StandardDate, v + 8);
