@@ -226,7 +226,7 @@ bool changes_at(seconds_t t, long before, long after)
 // Years in which the change does neither are passed over.
 WORD last_week_occurrence(seconds_t year, const SYSTEMTIME& rule, long clock, long before, long after)
 {
-    const seconds_t time_of_day = rule.wHour * 3600 + rule.wMinute * 60 + rule.wSecond;
+    const seconds_t time_of_day = rule.wHour * secs_per_hour + rule.wMinute * 60 + rule.wSecond;
     for (seconds_t k = 1; k <= 7; ++k) {
         for (seconds_t other = year + k; other >= year - k; other -= 2 * k) {
             const seconds_t first_of_month = days_from_civil(other, rule.wMonth, 1);
@@ -260,7 +260,7 @@ SYSTEMTIME rule_for_change(const offset_change& c, long clock)
     rule.wMonth = static_cast<WORD>(month);
     rule.wDayOfWeek = static_cast<WORD>(weekday_from_days(days));
     rule.wDay = static_cast<WORD>((day - 1) / 7 + 1);
-    rule.wHour = static_cast<WORD>(time_of_day / 3600);
+    rule.wHour = static_cast<WORD>(time_of_day / secs_per_hour);
     rule.wMinute = static_cast<WORD>(time_of_day / 60 % 60);
     rule.wSecond = static_cast<WORD>(time_of_day % 60);
     if (rule.wDay == 4 && day + 7 > days_in_month(year, month))
