@@ -66,11 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setenv("TZ", tz.c_str(), 1);
     tzset();
 
+    // The offset in force, asked before the layer runs, as the layer's own
+    // first question is: with a malformed rule ("AAA7BBB,M3"), glibc's
+    // answer for an instant in year 0 changes once it has converted an
+    // instant of another year.
+    struct tm now;
+    const bool converted = localtime_r(&instant, &now) != nullptr;
     TIME_ZONE_INFORMATION tzi;
     std::memset(&tzi, 0xA5, sizeof tzi); // every member must be written
     const DWORD status = GetTimeZoneInformationAt(instant, &tzi);
-    struct tm now;
-    if (localtime_r(&instant, &now) == nullptr) {
+    if (!converted) {
         if (status != TIME_ZONE_ID_INVALID)
             std::abort();
         return 0;
