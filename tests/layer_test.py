@@ -73,10 +73,9 @@ class RepresentativeZones(unittest.TestCase):
 
     def test_last_week_occurrence(self):
         # London's "last Sunday" stays 5 in a year where it is the 4th
-        # (25 October 2026); Gaza's "Saturday on or after the 24th" hm -
-        # a change that only happens to fall in the last week keeps its
-        # plain occurrence: Jerusalem's "Friday on or after the 23rd" on
-        # 27 March 2026 is the 4th Friday.
+        # (25 October 2026).  A change that only happens to fall in the last
+        # week keeps its plain occurrence: Jerusalem's "Friday on or after
+        # the 23rd" on 27 March 2026 is the 4th Friday.
         london = PROBE.records([(utc(2026, 6, 1), "Europe/London")])[0]
         self.assertEqual(london.standard[1:4], (10, 0, 5))
         jerusalem = PROBE.records([(utc(2026, 6, 1), "Asia/Jerusalem")])[0]
