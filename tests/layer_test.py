@@ -19,16 +19,11 @@ def utc(*args):
     return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
 
 
-def zone_year(name, t):
-    """(year changes, year, offset at t, offset at the year's start) for zone
-    `name` at instant t, from the oracle."""
-    tz = zoneinfo.ZoneInfo(name)
-    now = tzoracle.zoneinfo_offset(tz, t)
-    year = tzoracle.local_year(t, now)
-    changes = tzoracle.zone_changes(name, year)
-    in_year = tzoracle.changes_in_year(changes, year)
-    start = in_year[0][1] if in_year else now
-    return in_year, year, now, start
+def judge_zone(record, name, t):
+    """(kind, problem, year) for the record of zone `name` at instant t."""
+    now = tzoracle.zoneinfo_offset(zoneinfo.ZoneInfo(name), t)
+    changes = tzoracle.zone_changes(name, tzoracle.local_year(t, now))
+    return tzoracle.judge_at(record, changes, t, now)
 
 
 INSTANTS = [utc(2026, 12, 14, 12), utc(2026, 7, 1), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1),
@@ -42,8 +37,7 @@ class RepresentativeZones(unittest.TestCase):
         queries = [(t, z) for z in ZONES for t in INSTANTS]
         for (t, z), record in zip(queries, PROBE.records(queries)):
             with self.subTest(zone=z, instant=t):
-                changes, year, now, start = zone_year(z, t)
-                kind, problem = tzoracle.judge(record, changes, year, now, start)
+                kind, problem, _ = judge_zone(record, z, t)
                 self.assertIsNone(problem, kind)
 
     def test_new_york_in_december_2026(self):
@@ -118,9 +112,8 @@ class PosixRuleStrings(unittest.TestCase):
                 now = tzoracle.zoneinfo_offset(tz, t)
                 year = tzoracle.local_year(t, now)
                 lo, hi = tzoracle.year_bounds(year)
-                changes = tzoracle.changes_in_year(tzoracle.scan_zoneinfo(tz, lo - 2 * 86400, hi + 2 * 86400), year)
-                start = changes[0][1] if changes else now
-                kind, problem = tzoracle.judge(record, changes, year, now, start)
+                changes = tzoracle.scan_zoneinfo(tz, lo - 2 * 86400, hi + 2 * 86400)
+                kind, problem, _ = tzoracle.judge_at(record, changes, t, now)
                 self.assertIsNone(problem, kind)
                 self.assertIn(kind, tzoracle.REPRESENTABLE)
 

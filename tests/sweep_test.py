@@ -34,12 +34,7 @@ def judge_zone(name, records):
     verdicts = []
     for year, record in zip(range(FIRST_YEAR, LAST_YEAR + 1), records):
         t = instant_in(year)
-        now = tzoracle.zoneinfo_offset(tz, t)
-        local_year = tzoracle.local_year(t, now)
-        in_year = tzoracle.changes_in_year(changes, local_year)
-        start = in_year[0][1] if in_year else now
-        kind, problem = tzoracle.judge(record, in_year, local_year, now, start)
-        verdicts.append((kind, problem, local_year))
+        verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t)))
     return verdicts
 
 

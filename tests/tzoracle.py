@@ -124,15 +124,6 @@ def zone_changes(name, first_year, last_year=None):
     return changes
 
 
-def offset_at(changes, initial, t):
-    offset = initial
-    for at, _, after in changes:
-        if at > t:
-            break
-        offset = after
-    return offset
-
-
 # A record as tz_probe prints it.
 class Record:
     def __init__(self, line):
@@ -223,6 +214,16 @@ def judge(record, year_changes, year, offset_now, offset_start):
 
 
 REPRESENTABLE = ("no change", "one change", "two changes")
+
+
+def judge_at(record, changes, t, offset_now):
+    """judge() for the record given at instant t, when `offset_now` was in
+    force and `changes` hold the zone's changes around the local year of t.
+    Returns (kind, problem, local year)."""
+    year = local_year(t, offset_now)
+    in_year = changes_in_year(changes, year)
+    start = in_year[0][1] if in_year else offset_now
+    return judge(record, in_year, year, offset_now, start) + (year,)
 
 
 class Probe:
