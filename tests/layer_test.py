@@ -100,19 +100,41 @@ class PosixRuleStrings(unittest.TestCase):
     ]
     INSTANTS = [utc(y, m, 15) for y in (2026, 2028, 2029, 2031) for m in (1, 7)]
 
-    def test_rule_strings_match_zoneinfo(self):
+    # Zone sources for strings that Python's zoneinfo cannot read in every
+    # version (3.11.2 rejects times outside 0-24 h).  zic compiles them to
+    # explicit transitions, and the footer it writes must be the string
+    # itself, which shows that the source says what the string says.
+    ZIC_SOURCES = {
+        "XXX3YYY,M3.2.0/-167,M11.1.0/167": (
+            "Rule X 2000 max - Mar Sun>=8 -167:00 1:00 D\n"
+            "Rule X 2000 max - Nov Sun>=1 167:00 0 S\n"
+            "Zone XXX -3:00 X XXX/YYY\n"),
+    }
+
+    def reference(self, tz_string, t):
+        """(changes in 2025-2032, offset at t) of TZ=tz_string: by zoneinfo
+        where it reads the string, else from the string's zone source through
+        zic.  Every string's year, widened by any offset, lies in 2025-2032."""
+        lo, hi = utc(2025, 1, 1), utc(2033, 1, 1)
+        with tempfile.NamedTemporaryFile() as f:
+            f.write(footer_only_tzif(tz_string))
+            f.flush()
+            f.seek(0)
+            try:
+                tz = zoneinfo.ZoneInfo.from_file(f)
+                return tzoracle.scan_zoneinfo(tz, lo, hi), tzoracle.zoneinfo_offset(tz, t)
+            except ValueError:
+                if tz_string not in self.ZIC_SOURCES:
+                    raise
+        changes, footer = tzoracle.compile_zone(self.ZIC_SOURCES[tz_string])
+        self.assertEqual(footer, tz_string)
+        return [c for c in changes if lo <= c[0] <= hi], tzoracle.offset_from_changes(changes, t)
+
+    def test_rule_strings_match_the_zone_data(self):
         queries = [(t, s) for s in self.STRINGS for t in self.INSTANTS]
         for (t, s), record in zip(queries, PROBE.records(queries)):
             with self.subTest(tz=s, instant=t):
-                with tempfile.NamedTemporaryFile() as f:
-                    f.write(footer_only_tzif(s))
-                    f.flush()
-                    f.seek(0)
-                    tz = zoneinfo.ZoneInfo.from_file(f)
-                now = tzoracle.zoneinfo_offset(tz, t)
-                year = tzoracle.local_year(t, now)
-                lo, hi = tzoracle.year_bounds(year)
-                changes = tzoracle.scan_zoneinfo(tz, lo - 2 * 86400, hi + 2 * 86400)
+                changes, now = self.reference(s, t)
                 kind, problem, _ = tzoracle.judge_at(record, changes, t, now)
                 self.assertIsNone(problem, kind)
                 self.assertIn(kind, tzoracle.REPRESENTABLE)

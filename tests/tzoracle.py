@@ -8,8 +8,10 @@ the layer, which never reads zone files and works only through localtime_r.
 import calendar
 import datetime
 import os
+import shutil
 import struct
 import subprocess
+import tempfile
 import zoneinfo
 
 EPOCH = datetime.date(1970, 1, 1).toordinal()
@@ -59,6 +61,27 @@ def read_tzif(path):
             changes.append((t, offset, offsets[i]))
             offset = offsets[i]
     return changes, footer
+
+
+def compile_zone(source):
+    """(changes, footer) of the one zone that `source`, in zic's input
+    format, defines; compiled by zic into explicit transitions."""
+    with tempfile.TemporaryDirectory() as out:
+        source_path = os.path.join(out, "zone.zi")
+        with open(source_path, "w") as f:
+            f.write(source)
+        subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", "fat", "-d", out, source_path], check=True)
+        name = source.split("Zone", 1)[1].split()[0]
+        return read_tzif(os.path.join(out, name))
+
+
+def offset_from_changes(changes, t):
+    """The UTC offset at t by a zone's list of changes (not empty)."""
+    offset = changes[0][1]
+    for at, _, after in changes:
+        if at <= t:
+            offset = after
+    return offset
 
 
 def zoneinfo_offset(tz, t):

@@ -1,7 +1,9 @@
 """The Windows builds: cross-compiled with mingw-w64, checked by inspection,
 and the 64-bit one run under Wine against the native build.
 
-Usage: windows_test.py SOURCE_DIR NATIVE_TIME_ZONE_REPORT
+Usage: windows_test.py SOURCE_DIR BUILD_DIR NATIVE_TIME_ZONE_REPORT
+
+The Windows programs are built under BUILD_DIR, from the source's presets.
 
 Exits 77 (skipped) when the cross-compilers, their objdump or Wine are not
 on this machine (scripts/install-deps --windows installs them), except in CI
@@ -14,7 +16,7 @@ import sys
 import unittest
 
 SKIPPED = 77
-SOURCE, NATIVE = sys.argv[1], sys.argv[2]
+SOURCE, BUILD, NATIVE = sys.argv[1], sys.argv[2], sys.argv[3]
 WINE = "/usr/lib/wine/wine64"
 BUILDS = {
     # preset: (objdump, the format objdump names)
@@ -34,17 +36,18 @@ def missing_tools():
 
 
 def executable(preset):
-    return os.path.join(SOURCE, "build", preset, "time_zone_report.exe")
+    return os.path.join(BUILD, preset, "time_zone_report.exe")
 
 
 def build(preset):
-    for args in (["cmake", "--preset", preset], ["cmake", "--build", "--preset", preset]):
+    tree = os.path.join(BUILD, preset)
+    for args in (["cmake", "--preset", preset, "-B", tree], ["cmake", "--build", tree]):
         subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
 
 
 def run_wine(args, tz):
     env = dict(os.environ, TZ=tz, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               WINEPREFIX=os.path.join(SOURCE, "build", "windows-x64", "wineprefix"))
+               WINEPREFIX=os.path.join(BUILD, "windows-x64", "wineprefix"))
     return subprocess.run([WINE, executable("windows-x64")] + args, env=env, capture_output=True, timeout=300)
 
 
