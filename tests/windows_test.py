@@ -1,13 +1,17 @@
 """The Windows builds: cross-compiled with mingw-w64, checked by inspection,
-and the 64-bit one run under Wine against the native build.
+and both run under Wine against the native build: the 64-bit program under
+64-bit Wine, the 32-bit one under Debian's 32-bit Wine (an i386 Linux
+program, which runs natively where the kernel runs i386 programs, and
+through qemu-i386 where scripts/install-deps --windows registered it as the
+binfmt_misc handler for i386 programs).
 
 Usage: windows_test.py SOURCE_DIR BUILD_DIR NATIVE_TIME_ZONE_REPORT
 
 The Windows programs are built under BUILD_DIR, from the source's presets.
 
 Exits 77 (skipped) when the cross-compilers, their objdump or Wine are not
-on this machine (scripts/install-deps --windows installs them), except in CI
-(CI=true), where that is a failure.
+on this machine, or 32-bit Wine cannot start (scripts/install-deps --windows
+sets all this up), except in CI (CI=true), where that is a failure.
 """
 import os
 import shutil
@@ -17,22 +21,45 @@ import unittest
 
 SKIPPED = 77
 SOURCE, BUILD, NATIVE = sys.argv[1], sys.argv[2], sys.argv[3]
-WINE = "/usr/lib/wine/wine64"
 BUILDS = {
-    # preset: (objdump, the format objdump names)
-    "windows-x86": ("i686-w64-mingw32-objdump", "pei-i386"),
-    "windows-x64": ("x86_64-w64-mingw32-objdump", "pei-x86-64"),
+    # preset: (objdump, the format objdump names, the Wine loader that runs it)
+    "windows-x86": ("i686-w64-mingw32-objdump", "pei-i386", "/usr/lib/wine/wine"),
+    "windows-x64": ("x86_64-w64-mingw32-objdump", "pei-x86-64", "/usr/lib/wine/wine64"),
 }
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll"}
+# Zones whose Windows data in Wine is right.  Wine is no referee for zones
+# it gets wrong; Wine 8.0 does for Europe/Dublin, Africa/Casablanca,
+# Australia/Lord_Howe and Antarctica/Troll, so do not add them here.
 ZONES = ["America/New_York", "Australia/Sydney", "Asia/Tokyo", "Europe/London"]
+QEMU_I386 = "/usr/bin/qemu-i386"
+I386_HANDLER = "/proc/sys/fs/binfmt_misc/qemu-i386"
 
 
 def missing_tools():
     tools = [t for preset in ("i686", "x86_64") for t in (preset + "-w64-mingw32-g++", preset + "-w64-mingw32-objdump")]
     missing = [t for t in tools if shutil.which(t) is None]
-    if not os.access(WINE, os.X_OK):
-        missing.append(WINE)
+    missing += [loader for _, _, loader in BUILDS.values() if not os.access(loader, os.X_OK)]
     return missing
+
+
+def i386_path():
+    """How this machine runs i386 programs such as 32-bit Wine: "qemu" when
+    the binfmt_misc handler is registered (it then takes every i386
+    program), else "native i386"."""
+    try:
+        with open(I386_HANDLER) as f:
+            return "qemu" if f.readline().strip() == "enabled" else "native i386"
+    except OSError:
+        return "native i386"
+
+
+def wine32_starts():
+    """None if 32-bit Wine starts here, else why not."""
+    try:
+        r = subprocess.run([BUILDS["windows-x86"][2], "--version"], capture_output=True, timeout=120)
+    except OSError as e:
+        return "32-bit Wine cannot start (%s): no i386 support in the kernel, and no i386 binfmt_misc handler" % e
+    return None if r.returncode == 0 else "32-bit Wine exits %d: %s" % (r.returncode, r.stderr.decode().strip())
 
 
 def executable(preset):
@@ -45,15 +72,22 @@ def build(preset):
         subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
 
 
-def run_wine(args, tz):
+def run_wine(preset, args, tz, launcher=()):
+    """Runs the program of `preset` under its Wine loader, in a prefix of
+    its own (a prefix made by 64-bit Wine cannot start 32-bit programs)."""
     env = dict(os.environ, TZ=tz, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               WINEPREFIX=os.path.join(BUILD, "windows-x64", "wineprefix"))
-    return subprocess.run([WINE, executable("windows-x64")] + args, env=env, capture_output=True, timeout=300)
+               WINEPREFIX=os.path.join(BUILD, preset, "wineprefix"))
+    command = list(launcher) + [BUILDS[preset][2], executable(preset)] + args
+    return subprocess.run(command, env=env, capture_output=True, timeout=300)
+
+
+def native_report(zone):
+    return subprocess.run([NATIVE], env=dict(os.environ, TZ=zone), capture_output=True, check=True).stdout
 
 
 class Executables(unittest.TestCase):
     def test_headers_and_imports(self):
-        for preset, (objdump, fmt) in BUILDS.items():
+        for preset, (objdump, fmt, _) in BUILDS.items():
             with self.subTest(preset=preset):
                 exe = executable(preset)
                 header = subprocess.run([objdump, "-f", exe], capture_output=True, text=True, check=True).stdout
@@ -67,40 +101,62 @@ class Executables(unittest.TestCase):
 
 
 class UnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The first start of each loader creates its prefix, and says so.
+        for preset in BUILDS:
+            run_wine(preset, [], "UTC")
+
     def test_report_form_and_arguments(self):
-        plain = run_wine([], "America/New_York")
-        self.assertEqual(plain.returncode, 0)
-        self.assertEqual(plain.stderr, b"")
-        # The Windows C run-time writes text mode: CRLF line ends.
-        lines = plain.stdout.split(b"\r\n")
-        self.assertEqual(len(lines), 18)
-        self.assertEqual(lines[-1], b"")
-        self.assertTrue(lines[0].startswith(b"GetTimeZoneInformation returns "))
-        for args in (["--help"], ["a", "b c", "", "%d%s"]):
-            r = run_wine(args, "America/New_York")
-            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, plain.stdout, b""), args)
+        for preset in BUILDS:
+            with self.subTest(preset=preset):
+                plain = run_wine(preset, [], "America/New_York")
+                self.assertEqual(plain.returncode, 0)
+                self.assertEqual(plain.stderr, b"")
+                # The Windows C run-time writes text mode: CRLF line ends.
+                lines = plain.stdout.split(b"\r\n")
+                self.assertEqual(len(lines), 18)
+                self.assertEqual(lines[-1], b"")
+                self.assertNotIn(b"\n", b"".join(lines))
+                self.assertTrue(lines[0].startswith(b"GetTimeZoneInformation returns "))
+                for args in (["--help"], ["a", "b c", "", "%d%s"]):
+                    r = run_wine(preset, args, "America/New_York")
+                    self.assertEqual((r.returncode, r.stdout, r.stderr), (0, plain.stdout, b""), args)
 
     def test_agrees_with_the_native_build(self):
         # Wine answers from its copy of Windows' own zone data.
-        for zone in ZONES:
-            with self.subTest(zone=zone):
-                for attempt in range(2):  # once more if a change fell between
-                    windows = run_wine([], zone).stdout.replace(b"\r\n", b"\n")
-                    native = subprocess.run([NATIVE], env=dict(os.environ, TZ=zone), capture_output=True).stdout
-                    if windows == native:
-                        break
-                self.assertEqual(windows.decode(), native.decode())
+        for preset in BUILDS:
+            for zone in ZONES:
+                with self.subTest(preset=preset, zone=zone):
+                    for attempt in range(2):  # once more if a change fell between
+                        windows = run_wine(preset, [], zone).stdout.replace(b"\r\n", b"\n")
+                        native = native_report(zone)
+                        if windows == native:
+                            break
+                    self.assertEqual(windows.decode(), native.decode())
+
+    @unittest.skipUnless(os.access(QEMU_I386, os.X_OK), QEMU_I386 + " is not installed")
+    def test_32_bit_wine_under_qemu_explicitly(self):
+        # The qemu path, whichever path the kernel takes for i386 programs.
+        zone = "Australia/Sydney"
+        for attempt in range(2):
+            r = run_wine("windows-x86", [], zone, launcher=[QEMU_I386])
+            if r.stdout.replace(b"\r\n", b"\n") == native_report(zone):
+                break
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(r.stdout.replace(b"\r\n", b"\n").decode(), native_report(zone).decode())
 
 
 if __name__ == "__main__":
     missing = missing_tools()
-    if missing and os.environ.get("CI") == "true":
-        print("FAILED: CI must test the Windows builds, but " + ", ".join(missing) + " is missing")
+    problem = ("the Windows builds need " + ", ".join(missing) if missing else wine32_starts())
+    if problem and os.environ.get("CI") == "true":
+        print("FAILED: CI must test the Windows builds, but " + problem)
         sys.exit(1)
-    if missing:
-        print("SKIPPED: the Windows builds need " + ", ".join(missing) +
-              " (scripts/install-deps --windows installs them)")
+    if problem:
+        print("SKIPPED: " + problem + " (scripts/install-deps --windows sets this up)")
         sys.exit(SKIPPED)
+    print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
     for preset in BUILDS:
         build(preset)
     unittest.main(argv=sys.argv[:1], verbosity=2)
