@@ -31,6 +31,7 @@
 #include <ctime>
 
 #include "posix_time_zone.h"
+#include "zone_file_proof.h"
 
 namespace {
 
@@ -288,7 +289,9 @@ void copy_name(WCHAR* to, const char* from)
 
 } // namespace
 
-DWORD GetTimeZoneInformationAt(std::time_t instant, LPTIME_ZONE_INFORMATION tzi)
+namespace {
+
+DWORD time_zone_information_at(std::time_t instant, LPTIME_ZONE_INFORMATION tzi, bool may_read_zone_file)
 {
     *tzi = TIME_ZONE_INFORMATION();
     struct tm now;
@@ -300,8 +303,14 @@ DWORD GetTimeZoneInformationAt(std::time_t instant, LPTIME_ZONE_INFORMATION tzi)
     const seconds_t year = static_cast<seconds_t>(now.tm_year) + 1900;
     const seconds_t year_start = days_from_civil(year, 1, 1) * secs_per_day;
     const seconds_t year_end = days_from_civil(year + 1, 1, 1) * secs_per_day;
+    // Where the zone file proves that the offset stays put, the scan would
+    // find nothing: spare its 50-odd conversions.
+    const seconds_t scan_first = year_start - year_margin;
+    const seconds_t scan_last = year_end + year_margin;
     offset_change found[max_changes];
-    const int found_count = find_changes(year_start - year_margin, year_end + year_margin, found);
+    const int found_count = may_read_zone_file && zone_file_proves_no_change(scan_first, scan_last)
+                                ? 0
+                                : find_changes(scan_first, scan_last, found);
     offset_change changes[max_changes];
     int count = 0;
     for (int i = 0; i < found_count; ++i) {
@@ -366,6 +375,18 @@ DWORD GetTimeZoneInformationAt(std::time_t instant, LPTIME_ZONE_INFORMATION tzi)
         out_of_daylight != nullptr ? rule_for_change(*out_of_daylight, daylight) : first_instant_of_year(year);
 
     return now.tm_gmtoff > standard ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+} // namespace
+
+DWORD GetTimeZoneInformationAt(std::time_t instant, LPTIME_ZONE_INFORMATION tzi)
+{
+    return time_zone_information_at(instant, tzi, true);
+}
+
+DWORD GetTimeZoneInformationByScanAt(std::time_t instant, LPTIME_ZONE_INFORMATION tzi)
+{
+    return time_zone_information_at(instant, tzi, false);
 }
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)

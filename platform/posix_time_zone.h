@@ -11,6 +11,10 @@
 // the local calendar year that contains it, and the status in force then.
 DWORD GetTimeZoneInformationAt(std::time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
+// The same record, always found by scanning the year through localtime_r,
+// never by proof from the zone file; for the tests that compare the two.
+DWORD GetTimeZoneInformationByScanAt(std::time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+
 // The year is scanned by sampling the UTC offset and bisecting between
 // samples that differ.  Two changes closer together than the step could hide
 // each other, so the step stays below the shortest stretch between two
