@@ -96,9 +96,10 @@ void expect_sound_report(const process_result& r)
     EXPECT_EQ(check_report(r.out), "");
 }
 
-TEST_F(Hostile, TimeZoneSettings)
+// TZ settings that are wrong in every way the program may meet.
+std::vector<std::string> hostile_settings(const std::string& dir)
 {
-    const std::vector<std::string> settings = {
+    return {
         "TZ",  // unset: /etc/localtime
         "TZ=", // empty: UTC
         "TZ=:",
@@ -110,10 +111,10 @@ TEST_F(Hostile, TimeZoneSettings)
         "TZ=/etc/passwd",
         "TZ=/usr/share/zoneinfo",
         "TZ=/",
-        "TZ=" + dir_ + "/truncated",
-        "TZ=" + dir_ + "/cut_in_data",
-        "TZ=" + dir_ + "/corrupt",
-        "TZ=" + dir_ + "/empty",
+        "TZ=" + dir + "/truncated",
+        "TZ=" + dir + "/cut_in_data",
+        "TZ=" + dir + "/corrupt",
+        "TZ=" + dir + "/empty",
         // POSIX rule strings at the edges of what the C library takes.
         "TZ=AAA24:59:59BBB-24:59:59,M3.2.0,M11.1.0",
         "TZ=AAA-24:59:59BBB24:59:59,M3.2.0/167,M11.1.0/-167",
@@ -133,9 +134,28 @@ TEST_F(Hostile, TimeZoneSettings)
         "TZ=EST5EDT,",
         "TZ=EST5EDT,M3.2.0",
     };
-    for (const std::string& setting : settings) {
+}
+
+TEST_F(Hostile, TimeZoneSettings)
+{
+    for (const std::string& setting : hostile_settings(dir_)) {
         SCOPED_TRACE(setting.substr(0, 80));
         expect_sound_report(run_process({REPORT_PATH}, {setting}));
+    }
+}
+
+TEST_F(Hostile, ZoneFileProofGivesTheScannedRecord)
+{
+    // Where the layer may prove from the zone file that a year has no
+    // change, its record must be the one that scanning the year gives.
+    const std::vector<std::string> instants = {"-3786825600", "0", "1797249600", "4102444800"}; // 1850 to 2100
+    for (const std::string& setting : hostile_settings(dir_)) {
+        SCOPED_TRACE(setting.substr(0, 80));
+        std::vector<std::string> argv = {TZ_PROBE_PATH, "--compare-with-scan"};
+        argv.insert(argv.end(), instants.begin(), instants.end());
+        const process_result r = run_process(argv, {setting});
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out, "");
     }
 }
 

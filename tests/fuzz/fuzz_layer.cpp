@@ -2,7 +2,8 @@
 // input, and the record checked for what must hold whatever TZ says.
 //
 // Input: 8 bytes of instant (little-endian, folded into years -9999..9999),
-// then the TZ value.  Values that could name a file outside the zoneinfo
+// then the TZ value.  The whole input is also given to the zone-file reader
+// as a file.  Values that could name a file outside the zoneinfo
 // tree (absolute paths, "..") are passed over: reading devices is not the
 // layer's business, and the hostile-environment tests cover real files.
 #include <cstddef>
@@ -12,7 +13,11 @@
 #include <ctime>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "posix_time_zone.h"
+#include "zone_file_proof.h"
 
 namespace {
 
@@ -50,6 +55,35 @@ int windows_day(long year, const SYSTEMTIME& r)
     return day;
 }
 
+// The zone-file reader on the whole input as a file.  Whatever it proves
+// must hold for the C library reading the same file: one offset at every
+// sampled instant of the window.
+void check_zone_file_proof(const std::uint8_t* data, std::size_t size, std::time_t first)
+{
+    const int fd = memfd_create("tzif", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    const std::int64_t last = first + 400 * 86400LL; // more than a year
+    if (write(fd, data, size) == static_cast<ssize_t>(size) && tzif_proves_no_change(fd, first, last)) {
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        setenv("TZ", path.c_str(), 1);
+        tzset();
+        bool converted = false;
+        long offset = 0;
+        for (int i = 0; i <= 64; ++i) {
+            const std::time_t t = static_cast<std::time_t>(first + (last - first) / 64 * i);
+            struct tm tm;
+            if (localtime_r(&t, &tm) == nullptr)
+                continue;
+            if (converted && tm.tm_gmtoff != offset)
+                std::abort();
+            converted = true;
+            offset = tm.tm_gmtoff;
+        }
+    }
+    close(fd);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t raw = 0;
     std::memcpy(&raw, data, 8);
     const std::time_t instant = static_cast<std::time_t>(static_cast<std::int64_t>(raw % (2 * span)) - span);
+    check_zone_file_proof(data, size, instant);
     const std::string tz(reinterpret_cast<const char*>(data + 8), size - 8);
     if (tz.find('\0') != std::string::npos || tz.find("..") != std::string::npos || tz[0] == '/' ||
         tz.compare(0, 2, ":/") == 0)
