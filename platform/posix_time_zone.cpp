@@ -3,7 +3,8 @@
 // The record is built from the C library's own view of local time
 // (localtime_r, with tm_gmtoff and tm_zone), so it honours TZ and
 // /etc/localtime exactly as every other program on the machine does.  The
-// zone data itself is never read here.
+// zone data is never read for offsets: zone_file_proof.cpp only proves,
+// where it can, that a year has no change, to spare the scan.
 //
 // Windows describes a zone by one pair of yearly rules.  This file finds the
 // changes of UTC offset in the local calendar year that contains the instant

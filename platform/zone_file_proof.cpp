@@ -43,7 +43,8 @@ struct tzif_counts {
 
 std::int64_t read_be32(const unsigned char* p)
 {
-    const std::uint32_t u = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    const std::uint32_t u =
+        (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
     return static_cast<std::int32_t>(u);
 }
 

@@ -108,10 +108,11 @@ int main(int argc, char** argv)
     if (std::strcmp(mode, "--compare-with-scan") == 0)
         return compare_with_scan(argc - 2, argv + 2);
     if (std::strcmp(mode, "--prove") == 0 && argc == 4) {
-        std::printf("%d\n", tzif_proves_no_change(0, std::strtoll(argv[2], nullptr, 10),
-                                                  std::strtoll(argv[3], nullptr, 10)) ? 1 : 0);
+        std::printf(
+            "%d\n",
+            tzif_proves_no_change(0, std::strtoll(argv[2], nullptr, 10), std::strtoll(argv[3], nullptr, 10)) ? 1 : 0);
         return 0;
     }
     return print_records(std::strcmp(mode, "--scan-only") == 0 ? GetTimeZoneInformationByScanAt
-                                                              : GetTimeZoneInformationAt);
+                                                               : GetTimeZoneInformationAt);
 }

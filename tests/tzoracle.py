@@ -3,7 +3,8 @@
 It reads the system's zone data itself (TZif, RFC 8536), confirms what it
 read against Python's standard zoneinfo, and evaluates a Windows
 TIME_ZONE_INFORMATION record the way Windows does.  It shares no code with
-the layer, which never reads zone files and works only through localtime_r.
+the layer, which takes every offset from localtime_r (it reads a zone file
+only to prove that a year has no change; see proof_test.py).
 """
 import calendar
 import datetime
