@@ -13,7 +13,7 @@ static void BM_GetTimeZoneInformationAt(benchmark::State& state, const char* zon
     const std::time_t instant = 1797249600; // 2026-12-14 12:00 UTC
     for (auto _ : state) {
         TIME_ZONE_INFORMATION tzi;
-        benchmark::DoNotOptimize(GetTimeZoneInformationAt(instant, &tzi));
+        benchmark::DoNotOptimize(posix_tz::GetTimeZoneInformationAt(instant, &tzi));
         benchmark::DoNotOptimize(tzi);
     }
 }

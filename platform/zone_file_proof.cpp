@@ -16,19 +16,21 @@
 // reads "EST5EDT" as a rule string) and always scan.
 #include "zone_file_proof.h"
 
-#include <cstdlib>
-#include <ctime>
+#include <stdlib.h>
+#include <time.h>
 #include <fcntl.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <sys/auxv.h>
 #endif
 
+namespace posix_tz {
+
 namespace {
 
 // Larger than any real zone file (the largest with leap seconds are under
 // 4 KiB); a larger file is not a zone file this proof trusts.
-const std::int64_t largest_zone_file = 64 * 1024;
+const int64_t largest_zone_file = 64 * 1024;
 
 // The longest footer read: real ones are under 64 bytes.
 const int longest_footer = 127;
@@ -38,32 +40,32 @@ const int longest_footer = 127;
 const int header_size = 44;
 
 struct tzif_counts {
-    std::int64_t isut, isstd, leap, time, type, chars;
+    int64_t isut, isstd, leap, time, type, chars;
 };
 
-std::int64_t read_be32(const unsigned char* p)
+int64_t read_be32(const unsigned char* p)
 {
-    const std::uint32_t u =
-        (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-    return static_cast<std::int32_t>(u);
+    const uint32_t u =
+        (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    return static_cast<int32_t>(u);
 }
 
-std::int64_t read_be64(const unsigned char* p)
+int64_t read_be64(const unsigned char* p)
 {
-    std::uint64_t u = 0;
+    uint64_t u = 0;
     for (int i = 0; i < 8; ++i)
         u = (u << 8) | p[i];
-    return static_cast<std::int64_t>(u);
+    return static_cast<int64_t>(u);
 }
 
-bool read_exactly(int fd, void* to, std::int64_t size, std::int64_t at)
+bool read_exactly(int fd, void* to, int64_t size, int64_t at)
 {
     return pread(fd, to, static_cast<size_t>(size), static_cast<off_t>(at)) == size;
 }
 
 // Reads the header at `at`; false unless it is TZif of version 2 or later
 // with counts that are not negative.
-bool read_header(int fd, std::int64_t at, tzif_counts* c)
+bool read_header(int fd, int64_t at, tzif_counts* c)
 {
     unsigned char h[header_size];
     if (!read_exactly(fd, h, header_size, at) || h[0] != 'T' || h[1] != 'Z' || h[2] != 'i' || h[3] != 'f' || h[4] < '2')
@@ -74,7 +76,7 @@ bool read_header(int fd, std::int64_t at, tzif_counts* c)
 }
 
 // The size of a data block whose times are `time_size` bytes long.
-std::int64_t data_size(const tzif_counts& c, std::int64_t time_size)
+int64_t data_size(const tzif_counts& c, int64_t time_size)
 {
     return c.time * (time_size + 1) + c.type * 6 + c.chars + c.leap * (time_size + 4) + c.isstd + c.isut;
 }
@@ -151,7 +153,7 @@ bool join_path(char* path, size_t size, const char* dir, const char* name)
 // none or this proof does not follow it there.
 bool zone_file_path(char* path, size_t size)
 {
-    const char* tz = std::getenv("TZ");
+    const char* tz = getenv("TZ");
     if (tz == nullptr)
         tz = "/etc/localtime";
     if (*tz == ':')
@@ -160,7 +162,7 @@ bool zone_file_path(char* path, size_t size)
         return false;
     if (*tz == '/')
         return join_path(path, size, nullptr, tz + 1); // the slash put back
-    const char* dir = std::getenv("TZDIR");
+    const char* dir = getenv("TZDIR");
     if (dir == nullptr || *dir == '\0')
         dir = "/usr/share/zoneinfo";
     return join_path(path, size, dir, tz);
@@ -168,10 +170,10 @@ bool zone_file_path(char* path, size_t size)
 
 } // namespace
 
-bool tzif_proves_no_change(int fd, std::int64_t first, std::int64_t last)
+bool tzif_proves_no_change(int fd, seconds_t first, seconds_t last)
 {
     // With a 32-bit time_t glibc reads the version 1 data and no footer.
-    if (sizeof(std::time_t) != 8)
+    if (sizeof(time_t) != 8)
         return false;
 
     // Version 1 data first, with 32-bit times; then the version 2 header and
@@ -181,11 +183,11 @@ bool tzif_proves_no_change(int fd, std::int64_t first, std::int64_t last)
     tzif_counts v1, v2;
     if (!read_header(fd, 0, &v1))
         return false;
-    const std::int64_t v2_header = header_size + data_size(v1, 4);
+    const int64_t v2_header = header_size + data_size(v1, 4);
     if (v2_header > largest_zone_file || !read_header(fd, v2_header, &v2) || v2.leap != 0)
         return false;
-    const std::int64_t v2_data = v2_header + header_size;
-    const std::int64_t footer_at = v2_data + data_size(v2, 8);
+    const int64_t v2_data = v2_header + header_size;
+    const int64_t footer_at = v2_data + data_size(v2, 8);
     if (footer_at > largest_zone_file)
         return false;
 
@@ -207,7 +209,7 @@ bool tzif_proves_no_change(int fd, std::int64_t first, std::int64_t last)
     return read_be64(last_transition) <= first && first <= last && standard_time_only(footer + 1);
 }
 
-bool zone_file_proves_no_change(std::int64_t first, std::int64_t last)
+bool zone_file_proves_no_change(seconds_t first, seconds_t last)
 {
 #if defined(__GLIBC__)
     // glibc's own reading of the zone, from the localtime_r that the caller
@@ -235,3 +237,5 @@ bool zone_file_proves_no_change(std::int64_t first, std::int64_t last)
     return false;
 #endif
 }
+
+} // namespace posix_tz

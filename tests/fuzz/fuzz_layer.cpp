@@ -64,7 +64,7 @@ void check_zone_file_proof(const std::uint8_t* data, std::size_t size, std::time
     if (fd < 0)
         return;
     const std::int64_t last = first + 400 * 86400LL; // more than a year
-    if (write(fd, data, size) == static_cast<ssize_t>(size) && tzif_proves_no_change(fd, first, last)) {
+    if (write(fd, data, size) == static_cast<ssize_t>(size) && posix_tz::tzif_proves_no_change(fd, first, last)) {
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
         setenv("TZ", path.c_str(), 1);
         tzset();
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool converted = localtime_r(&instant, &now) != nullptr;
     TIME_ZONE_INFORMATION tzi;
     std::memset(&tzi, 0xA5, sizeof tzi); // every member must be written
-    const DWORD status = GetTimeZoneInformationAt(instant, &tzi);
+    const DWORD status = posix_tz::GetTimeZoneInformationAt(instant, &tzi);
     if (!converted) {
         if (status != TIME_ZONE_ID_INVALID)
             std::abort();

@@ -1,0 +1,137 @@
+// The change finder: samples an interval on quarter hours, one scan step
+// apart, and bisects between two samples that differ (as zdump's "hunt" and
+// cctz's transition search do).
+#include "offset_changes.h"
+
+namespace posix_tz {
+
+namespace {
+
+// The offset side of a bisection: what is known at its two ends.
+struct bracket {
+    seconds_t low;             // an instant with the offset before the change
+    seconds_t high;            // an instant with another offset
+    long offset_low;           // the offset at `low`
+    local_time_type type_high; // the local time type at `high`
+};
+
+// Asks whether `instant` still has the offset at the bracket's low end, and
+// moves the bracket's low or high end there.  An instant that cannot be
+// converted counts as unchanged.
+void cut(local_time_query query, bracket* b, seconds_t instant)
+{
+    local_time_type type;
+    if (!query(instant, &type) || type.utc_offset == b->offset_low) {
+        b->low = instant;
+    } else {
+        b->high = instant;
+        b->type_high = type;
+    }
+}
+
+// Bisects until the bracket is at most `width` seconds long.
+//
+// Precondition: the offset at b->low is b->offset_low, the offset at
+// b->high is not, and within (low, high] the offset, once it has left
+// offset_low, does not come back to it.  The change is then the one instant
+// in (low, high] whose offset differs and whose previous second's does not,
+// and every cut keeps it inside.
+//
+// Changes are made on quarter hours of UTC in all but the oldest data, so
+// the cuts fall on quarter hours while the bracket spans more than one, and
+// the next cut is the second before a quarter-hour high end, which is then
+// most often the change itself.
+void bisect(local_time_query query, bracket* b, seconds_t width)
+{
+    while (b->high - b->low > width) {
+        const seconds_t half = b->low + (b->high - b->low) / 2;
+        seconds_t instant = half;
+        if (b->high - b->low > quarter_hour) {
+            const seconds_t on_quarter_hour = floor_div(half, quarter_hour) * quarter_hour;
+            instant = on_quarter_hour > b->low ? on_quarter_hour : half;
+        } else if (floor_mod(b->high, quarter_hour) == 0 && b->high - 1 > b->low) {
+            instant = b->high - 1;
+        }
+        cut(query, b, instant);
+    }
+}
+
+// The optional step between bisecting to a day and to the second: within
+// the day, try the times of day at which changes are usually made, as UTC
+// times of day: 02:00 on the clock in force before the change, 01:00 UTC
+// (the European Union's), 00:00 on that clock, the time of the year's
+// earlier change (in UTC and on its own clock), and 03:00.  A try that
+// misses still narrows the bracket.  Returns true if it found the change,
+// which is then b->high with b->high - 1 == b->low.
+bool try_usual_times(local_time_query query, bracket* b, const offset_change* earlier)
+{
+    seconds_t times_of_day[6];
+    int count = 0;
+    times_of_day[count++] = 2 * seconds_per_hour - b->offset_low;
+    times_of_day[count++] = 1 * seconds_per_hour;
+    times_of_day[count++] = -b->offset_low;
+    if (earlier != nullptr) {
+        times_of_day[count++] = earlier->at;
+        times_of_day[count++] = earlier->at + earlier->before.utc_offset - b->offset_low;
+    }
+    times_of_day[count++] = 3 * seconds_per_hour - b->offset_low;
+
+    for (int i = 0; i < count; ++i) {
+        const seconds_t instant = b->low + 1 + floor_mod(times_of_day[i] - (b->low + 1), seconds_per_day);
+        if (instant >= b->high)
+            continue;
+        cut(query, b, instant);
+        if (b->high == instant) {
+            cut(query, b, instant - 1);
+            if (b->low == instant - 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The change in (b->low, b->high], under bisect's precondition, with the
+// local time type it starts; `earlier` is the change found before it in
+// the same interval, if any.
+offset_change locate_change(local_time_query query, bracket b, const local_time_type& type_low,
+                            const offset_change* earlier)
+{
+    bisect(query, &b, seconds_per_day);
+    if (!try_usual_times(query, &b, earlier))
+        bisect(query, &b, 1);
+    offset_change c;
+    c.at = b.high;
+    c.before = type_low;
+    c.after = b.type_high;
+    return c;
+}
+
+} // namespace
+
+int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes,
+                        int capacity)
+{
+    int count = 0;
+    seconds_t low = floor_div(first, quarter_hour) * quarter_hour;
+    local_time_type type_low = {0, ""};
+    query(low, &type_low);
+    while (low < last) {
+        const seconds_t high = low + (low >= 0 ? scan_step_since_1970 : scan_step_before_1970);
+        local_time_type type_high = type_low;
+        query(high, &type_high);
+        // Each change in (low, high], one after another.
+        while (type_high.utc_offset != type_low.utc_offset) {
+            const bracket b = {low, high, type_low.utc_offset, type_high};
+            const offset_change c = locate_change(query, b, type_low, count > 0 ? &changes[count - 1] : nullptr);
+            if (count < capacity)
+                changes[count++] = c;
+            low = c.at;
+            type_low = c.after;
+        }
+        low = high;
+        type_low = type_high;
+    }
+    return count;
+}
+
+} // namespace posix_tz

@@ -1,0 +1,234 @@
+// The record rules: classify the year's changes, then build the rules, the
+// names, the biases and the status.
+//
+//  - Standard time is the lower of the year's offsets and daylight time the
+//    higher, whatever the zone data flags as DST (Europe/Dublin flags its
+//    winter as DST; Windows does not).  With three or more offsets, every
+//    offset above the lowest counts as daylight time and the highest gives
+//    DaylightBias.
+//  - DaylightDate is the wall-clock moment of the change into daylight time
+//    read on the standard clock, StandardDate that of the change out of it
+//    read on the daylight clock, to the second.
+//  - More changes than one pair of rules can show: the outer envelope, the
+//    first change into daylight time and the last change out of it.  A year
+//    that starts and ends in different states gives the missing rule as the
+//    first instant of the year: 1 January, 00:00.
+#include "time_zone_record.h"
+
+namespace posix_tz {
+
+namespace {
+
+// The year's standard (lowest) and daylight (highest) offsets.
+struct year_offsets {
+    long standard;
+    long daylight;
+};
+
+// The changes that make up the two rules; null where the year's first
+// instant stands in.
+struct rule_changes {
+    const offset_change* into_daylight;
+    const offset_change* out_of_daylight;
+};
+
+// A rule's day as Windows counts it: the month, the weekday, and which
+// occurrence of that weekday in the month (5 = the last).
+struct day_in_month {
+    unsigned month;
+    unsigned weekday;
+    unsigned occurrence;
+};
+
+const unsigned days_per_week = 7;
+const unsigned last_occurrence = 5;
+
+// How far from the year last_week_occurrence looks for a month with a 5th
+// such weekday: any month has one at least every 6 years.
+const year_t years_to_compare = 7;
+
+year_offsets classify_offsets(const offset_change* changes, int count)
+{
+    year_offsets o = {changes[0].before.utc_offset, changes[0].before.utc_offset};
+    for (int i = 0; i < count; ++i) {
+        o.standard = changes[i].after.utc_offset < o.standard ? changes[i].after.utc_offset : o.standard;
+        o.daylight = changes[i].after.utc_offset > o.daylight ? changes[i].after.utc_offset : o.daylight;
+    }
+    return o;
+}
+
+// Into daylight time: from the standard offset to any higher one; out of
+// it: back to the standard offset.  Changes between two higher offsets
+// stay inside daylight time.
+rule_changes pick_rule_changes(const offset_change* changes, int count, long standard)
+{
+    const offset_change* first_up = nullptr;
+    const offset_change* last_up = nullptr;
+    const offset_change* first_down = nullptr;
+    const offset_change* last_down = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (changes[i].before.utc_offset == standard) {
+            first_up = first_up != nullptr ? first_up : &changes[i];
+            last_up = &changes[i];
+        } else if (changes[i].after.utc_offset == standard) {
+            first_down = first_down != nullptr ? first_down : &changes[i];
+            last_down = &changes[i];
+        }
+    }
+    const bool starts_in_daylight = changes[0].before.utc_offset != standard;
+    const bool ends_in_daylight = changes[count - 1].after.utc_offset != standard;
+    rule_changes r;
+    if (!starts_in_daylight) {
+        r.into_daylight = first_up;
+        r.out_of_daylight = ends_in_daylight ? nullptr : last_down;
+    } else {
+        r.into_daylight = ends_in_daylight ? last_up : nullptr;
+        r.out_of_daylight = ends_in_daylight ? first_down : last_down;
+    }
+    return r;
+}
+
+// The abbreviation of `offset` in the latest change into or out of it.
+const char* abbreviation_of(const offset_change* changes, int count, long offset)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        if (changes[i].after.utc_offset == offset)
+            return changes[i].after.abbreviation;
+        if (changes[i].before.utc_offset == offset)
+            return changes[i].before.abbreviation;
+    }
+    return "";
+}
+
+// The offset at `instant`, or `fallback` if it cannot be converted.
+long offset_at(local_time_query query, seconds_t instant, long fallback)
+{
+    local_time_type type;
+    return query(instant, &type) ? type.utc_offset : fallback;
+}
+
+// True if the offset changes from `before` to `after` exactly at `instant`.
+bool changes_at(local_time_query query, seconds_t instant, long before, long after)
+{
+    return offset_at(query, instant - 1, after) == before && offset_at(query, instant, before) == after;
+}
+
+// Which occurrence a change on the 4th weekday of its month, in the month's
+// last seven days, stands for: 5 if, in the nearest years in which the month
+// has a 5th such weekday, the same change lands on that last one; 4 if it
+// stays on the 4th.  Years in which it does neither are passed over.
+// `time_of_day` is on a clock `clock_offset` seconds ahead of UTC.
+unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day,
+                              seconds_t time_of_day, long clock_offset, long before, long after)
+{
+    for (year_t distance = 1; distance <= years_to_compare; ++distance) {
+        for (year_t other = year + distance; other >= year - distance; other -= 2 * distance) {
+            const days_t first_of_month = days_from_civil(other, day.month, 1);
+            const unsigned first = 1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
+            if (first + 4 * days_per_week > days_in_month(other, day.month))
+                continue; // no 5th such weekday that year
+            const days_t fourth_date = first_of_month + (first - 1) + 3 * days_per_week;
+            const seconds_t fourth = fourth_date * seconds_per_day + time_of_day - clock_offset;
+            const seconds_t fifth = fourth + days_per_week * seconds_per_day;
+            const long at_fourth = offset_at(query, fourth, before);
+            if (at_fourth == after && offset_at(query, fourth - 1, after) == before)
+                return 4;
+            if (at_fourth == before && changes_at(query, fifth, before, after))
+                return last_occurrence;
+        }
+    }
+    return 4;
+}
+
+// The rule for change `c`, read on a clock `clock_offset` seconds ahead of
+// UTC.  Its occurrence in the month is decided here: a 4th weekday that
+// falls in the month's last week may stand for "the last".
+SYSTEMTIME rule_for_change(local_time_query query, const offset_change& c, long clock_offset)
+{
+    const seconds_t local = c.at + clock_offset;
+    const days_t date = floor_div(local, seconds_per_day);
+    const seconds_t time_of_day = local - date * seconds_per_day;
+    const civil_date civil = civil_from_days(date);
+
+    day_in_month day = {civil.month, weekday_from_days(date), (civil.day - 1) / days_per_week + 1};
+    if (day.occurrence == 4 && civil.day + days_per_week > days_in_month(civil.year, civil.month))
+        day.occurrence = last_week_occurrence(query, civil.year, day, time_of_day, clock_offset,
+                                              c.before.utc_offset, c.after.utc_offset);
+
+    SYSTEMTIME rule = {};
+    rule.wMonth = static_cast<WORD>(day.month);
+    rule.wDayOfWeek = static_cast<WORD>(day.weekday);
+    rule.wDay = static_cast<WORD>(day.occurrence);
+    rule.wHour = static_cast<WORD>(time_of_day / seconds_per_hour);
+    rule.wMinute = static_cast<WORD>(time_of_day / seconds_per_minute % 60);
+    rule.wSecond = static_cast<WORD>(time_of_day % seconds_per_minute);
+    return rule;
+}
+
+// 1 January of `year`, 00:00, as the 1st occurrence of its weekday.
+SYSTEMTIME first_instant_of_year(year_t year)
+{
+    SYSTEMTIME rule = {};
+    rule.wMonth = 1;
+    rule.wDay = 1;
+    rule.wDayOfWeek = static_cast<WORD>(weekday_from_days(days_from_civil(year, 1, 1)));
+    return rule;
+}
+
+// Windows keeps a zone name in 32 WCHARs, the last for the terminator.
+void copy_name(WCHAR* to, const char* from)
+{
+    const int longest = 31;
+    int i = 0;
+    for (; from != nullptr && from[i] != '\0' && i < longest; ++i)
+        to[i] = static_cast<WCHAR>(static_cast<unsigned char>(from[i]));
+    to[i] = 0;
+}
+
+// Windows' biases are whole minutes; a sub-minute offset is truncated.
+LONG minutes(long seconds)
+{
+    return static_cast<LONG>(seconds / seconds_per_minute);
+}
+
+} // namespace
+
+int changes_in_year(year_t year, const offset_change* found, int found_count, offset_change* in_year)
+{
+    const seconds_t year_start = days_from_civil(year, 1, 1) * seconds_per_day;
+    const seconds_t year_end = days_from_civil(year + 1, 1, 1) * seconds_per_day;
+    int count = 0;
+    for (int i = 0; i < found_count; ++i) {
+        const seconds_t local = found[i].at + found[i].before.utc_offset;
+        if (local >= year_start && local < year_end)
+            in_year[count++] = found[i];
+    }
+    return count;
+}
+
+DWORD record_without_changes(const local_time_type& now, LPTIME_ZONE_INFORMATION tzi)
+{
+    tzi->Bias = -minutes(now.utc_offset);
+    copy_name(tzi->StandardName, now.abbreviation);
+    copy_name(tzi->DaylightName, now.abbreviation);
+    return TIME_ZONE_ID_UNKNOWN;
+}
+
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
+                          long now, LPTIME_ZONE_INFORMATION tzi)
+{
+    const year_offsets offsets = classify_offsets(changes, count);
+    const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);
+    tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(query, *rules.into_daylight, offsets.standard)
+                                                       : first_instant_of_year(year);
+    tzi->StandardDate = rules.out_of_daylight != nullptr
+                            ? rule_for_change(query, *rules.out_of_daylight, offsets.daylight)
+                            : first_instant_of_year(year);
+    copy_name(tzi->StandardName, abbreviation_of(changes, count, offsets.standard));
+    copy_name(tzi->DaylightName, abbreviation_of(changes, count, offsets.daylight));
+    tzi->Bias = -minutes(offsets.standard);
+    tzi->DaylightBias = minutes(offsets.standard - offsets.daylight);
+    return now > offsets.standard ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+} // namespace posix_tz

@@ -1,0 +1,29 @@
+// Windows' TIME_ZONE_INFORMATION from the changes of UTC offset in a local
+// calendar year (see docs/linux-conventions.md for the conventions).
+#ifndef TIME_ZONE_RECORD_H
+#define TIME_ZONE_RECORD_H
+
+#include "civil_time.h"
+#include "offset_changes.h"
+#include "time_zone_api.h"
+
+namespace posix_tz {
+
+// The changes of `found` whose moment, on the clock in force before them,
+// falls in the local calendar year `year`, copied to `in_year`; returns
+// how many.
+int changes_in_year(year_t year, const offset_change* found, int found_count, offset_change* in_year);
+
+// The record of a year without changes, with `now` in force all year:
+// both rules zero.  Returns the status, TIME_ZONE_ID_UNKNOWN.
+DWORD record_without_changes(const local_time_type& now, LPTIME_ZONE_INFORMATION tzi);
+
+// The record of a year with `count` (at least one) changes, `now` being
+// the offset in force at the instant asked about.  `query` answers for
+// other years where a rule's week must be decided.  Returns the status.
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
+                          long now, LPTIME_ZONE_INFORMATION tzi);
+
+} // namespace posix_tz
+
+#endif
