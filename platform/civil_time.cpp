@@ -7,9 +7,9 @@ namespace posix_tz {
 
 namespace {
 
-const days_t days_per_era = 146097;            // 400 years
-const days_t days_from_0000_03_01 = 719468;    // 0000-03-01 to 1970-01-01
-const unsigned days_1970_01_01_to_sunday = 4;  // 1970-01-01 was a Thursday
+const days_t days_per_era = 146097;           // 400 years
+const days_t days_from_0000_03_01 = 719468;   // 0000-03-01 to 1970-01-01
+const unsigned days_1970_01_01_to_sunday = 4; // 1970-01-01 was a Thursday
 
 } // namespace
 
@@ -38,8 +38,7 @@ civil_date civil_from_days(days_t date)
     const days_t from_0000_03_01 = date + days_from_0000_03_01;
     const year_t era = floor_div(from_0000_03_01, days_per_era);
     const unsigned day_of_era = static_cast<unsigned>(from_0000_03_01 - era * days_per_era);
-    const unsigned year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
     const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const unsigned month_from_march = (5 * day_of_year + 2) / 153;
     civil_date d;

@@ -108,8 +108,7 @@ offset_change locate_change(local_time_query query, bracket b, const local_time_
 
 } // namespace
 
-int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes,
-                        int capacity)
+int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity)
 {
     int count = 0;
     seconds_t low = floor_div(first, quarter_hour) * quarter_hour;

@@ -37,8 +37,7 @@ const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_h
 // `changes`, and returns how many it found; changes beyond `capacity` are
 // dropped.  A change of abbreviation alone is not a change.  An instant
 // that cannot be converted counts as having the offset found before it.
-int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes,
-                        int capacity);
+int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

@@ -118,13 +118,14 @@ bool changes_at(local_time_query query, seconds_t instant, long before, long aft
 // has a 5th such weekday, the same change lands on that last one; 4 if it
 // stays on the 4th.  Years in which it does neither are passed over.
 // `time_of_day` is on a clock `clock_offset` seconds ahead of UTC.
-unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day,
-                              seconds_t time_of_day, long clock_offset, long before, long after)
+unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day, seconds_t time_of_day,
+                              long clock_offset, long before, long after)
 {
     for (year_t distance = 1; distance <= years_to_compare; ++distance) {
         for (year_t other = year + distance; other >= year - distance; other -= 2 * distance) {
             const days_t first_of_month = days_from_civil(other, day.month, 1);
-            const unsigned first = 1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
+            const unsigned first =
+                1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
             if (first + 4 * days_per_week > days_in_month(other, day.month))
                 continue; // no 5th such weekday that year
             const days_t fourth_date = first_of_month + (first - 1) + 3 * days_per_week;
@@ -152,8 +153,8 @@ SYSTEMTIME rule_for_change(local_time_query query, const offset_change& c, long 
 
     day_in_month day = {civil.month, weekday_from_days(date), (civil.day - 1) / days_per_week + 1};
     if (day.occurrence == 4 && civil.day + days_per_week > days_in_month(civil.year, civil.month))
-        day.occurrence = last_week_occurrence(query, civil.year, day, time_of_day, clock_offset,
-                                              c.before.utc_offset, c.after.utc_offset);
+        day.occurrence = last_week_occurrence(query, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
+                                              c.after.utc_offset);
 
     SYSTEMTIME rule = {};
     rule.wMonth = static_cast<WORD>(day.month);
@@ -214,8 +215,8 @@ DWORD record_without_changes(const local_time_type& now, LPTIME_ZONE_INFORMATION
     return TIME_ZONE_ID_UNKNOWN;
 }
 
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
-                          long now, LPTIME_ZONE_INFORMATION tzi)
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long now,
+                          LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
     const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);

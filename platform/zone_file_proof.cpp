@@ -45,8 +45,7 @@ struct tzif_counts {
 
 int64_t read_be32(const unsigned char* p)
 {
-    const uint32_t u =
-        (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    const uint32_t u = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     return static_cast<int32_t>(u);
 }
 

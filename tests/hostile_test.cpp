@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process.h"
+#include "record_check.h"
 
 namespace {
 
@@ -21,38 +22,30 @@ std::string check_report(const std::string& out)
 {
     static const char* const members[] = {"wYear",   "wMonth",  "wDay",          "wHour",
                                           "wMinute", "wSecond", "wMilliseconds", "wDayOfWeek"};
-    static const long highest[] = {65535, 12, 5, 23, 59, 59, 999, 6};
     std::istringstream in(out);
     std::string line;
     long status = 0;
     if (!std::getline(in, line) || std::sscanf(line.c_str(), "GetTimeZoneInformation returns %ld,", &status) != 1)
         return "bad first line: " + line;
-    if (status < -1 || status > 2)
-        return "status " + std::to_string(status);
-    bool set[2] = {false, false};
-    bool zero[2] = {true, true};
+    SYSTEMTIME rules[2] = {};
     for (int group = 0; group < 2; ++group) {
+        WORD* const fields[] = {&rules[group].wYear,         &rules[group].wMonth,    &rules[group].wDay,
+                                &rules[group].wHour,         &rules[group].wMinute,   &rules[group].wSecond,
+                                &rules[group].wMilliseconds, &rules[group].wDayOfWeek};
         for (int m = 0; m < 8; ++m) {
             const std::string label = std::string(group == 0 ? "DaylightDate." : "StandardDate.") + members[m];
             long v = -1;
             if (!std::getline(in, line) || line.compare(0, label.size() + 5, label + " is '") != 0 ||
                 std::sscanf(line.c_str() + label.size() + 5, "%ld'.", &v) != 1 || line.back() != '.')
                 return "bad line: " + line;
-            if (v < 0 || v > highest[m])
-                return "out of range: " + line;
-            zero[group] = zero[group] && v == 0;
-            if (m == 1)
-                set[group] = v != 0;
+            if (v < 0 || v > 65535)
+                return "not a 16-bit member: " + line;
+            *fields[m] = static_cast<WORD>(v);
         }
     }
     if (in.peek() != EOF || out.back() != '\n')
         return "text after the 17th line";
-    const bool rules_zero = zero[0] && zero[1];
-    if (!rules_zero && !(set[0] && set[1]))
-        return "one rule set and the other not";
-    if ((status == 0) != rules_zero && status != -1)
-        return "status " + std::to_string(status) + " disagrees with the rules";
-    return "";
+    return check_rules(status, rules[0], rules[1]);
 }
 
 class Hostile : public ::testing::Test {

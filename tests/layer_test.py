@@ -40,8 +40,28 @@ class RepresentativeZones(unittest.TestCase):
                 kind, problem, _ = judge_zone(record, z, t)
                 self.assertIsNone(problem, kind)
 
+
+
+class PinnedValues(unittest.TestCase):
+    """Exact records for zones compiled from tests/zones/fixtures.zi into a
+    directory of their own, named by TZDIR."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tzdir = tempfile.TemporaryDirectory()
+        tzoracle.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
+                     cls.tzdir.name)
+        cls.probe = tzoracle.Probe(PROBE.path, env=dict(os.environ, TZDIR=cls.tzdir.name))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tzdir.cleanup()
+
+    def record(self, t, zone):
+        return self.probe.records([(t, zone)])[0]
+
     def test_new_york_in_december_2026(self):
-        r = PROBE.records([(utc(2026, 12, 14, 12), "America/New_York")])[0]
+        r = self.record(utc(2026, 12, 14, 12), "Fixtures/New_York")
         self.assertEqual(r.status, 1)
         self.assertEqual(r.daylight, (0, 3, 0, 2, 2, 0, 0, 0))
         self.assertEqual(r.standard, (0, 11, 0, 1, 2, 0, 0, 0))
@@ -51,29 +71,25 @@ class RepresentativeZones(unittest.TestCase):
     def test_dublin_is_reported_like_london(self):
         # Dublin's data flags winter as DST; Windows still calls summer
         # daylight time, exactly as in London.
-        for t in INSTANTS:
-            dublin, london = PROBE.records([(t, "Europe/Dublin"), (t, "Europe/London")])
+        for t in (utc(2026, 12, 14), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1), utc(2030, 7, 1)):
+            dublin, london = self.record(t, "Fixtures/Dublin"), self.record(t, "Fixtures/London")
             self.assertEqual((dublin.status, dublin.bias, dublin.daylight_bias, dublin.rules()),
                              (london.status, london.bias, london.daylight_bias, london.rules()), t)
-        r = PROBE.records([(utc(2026, 12, 14), "Europe/Dublin")])[0]
+        r = self.record(utc(2026, 12, 14), "Fixtures/Dublin")
         self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
         self.assertEqual((r.standard_name, r.daylight_name), ("GMT", "IST"))
 
     def test_zone_without_changes(self):
-        for z in ("Asia/Tokyo", "UTC"):
-            r = PROBE.records([(utc(2026, 12, 14), z)])[0]
-            self.assertEqual((r.status, r.rules()), (0, (0,) * 16), z)
-        self.assertEqual(PROBE.records([(utc(2026, 12, 14), "Asia/Tokyo")])[0].bias, -540)
+        r = self.record(utc(2026, 12, 14), "Fixtures/Tokyo")
+        self.assertEqual((r.status, r.rules(), r.bias), (0, (0,) * 16, -540))
 
     def test_last_week_occurrence(self):
         # London's "last Sunday" stays 5 in a year where it is the 4th
         # (25 October 2026).  A change that only happens to fall in the last
         # week keeps its plain occurrence: Jerusalem's "Friday on or after
         # the 23rd" on 27 March 2026 is the 4th Friday.
-        london = PROBE.records([(utc(2026, 6, 1), "Europe/London")])[0]
-        self.assertEqual(london.standard[1:4], (10, 0, 5))
-        jerusalem = PROBE.records([(utc(2026, 6, 1), "Asia/Jerusalem")])[0]
-        self.assertEqual(jerusalem.daylight[1:4], (3, 5, 4))
+        self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/London").standard[1:4], (10, 0, 5))
+        self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/Jerusalem").daylight[1:4], (3, 5, 4))
 
 
 def footer_only_tzif(tz_string):

@@ -45,14 +45,14 @@ void print_name(const WCHAR* name)
 
 void print_members(const SYSTEMTIME& st)
 {
-    printf(" %u %u %u %u %u %u %u %u", st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute,
-                st.wSecond, st.wMilliseconds);
+    printf(" %u %u %u %u %u %u %u %u", st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute, st.wSecond,
+           st.wMilliseconds);
 }
 
 void print_record(DWORD status, const TIME_ZONE_INFORMATION& tzi)
 {
-    printf("%d %ld %ld %ld", static_cast<int>(status), static_cast<long>(tzi.Bias),
-                static_cast<long>(tzi.StandardBias), static_cast<long>(tzi.DaylightBias));
+    printf("%d %ld %ld %ld", static_cast<int>(status), static_cast<long>(tzi.Bias), static_cast<long>(tzi.StandardBias),
+           static_cast<long>(tzi.DaylightBias));
     print_members(tzi.DaylightDate);
     print_members(tzi.StandardDate);
     print_name(tzi.StandardName);
@@ -106,17 +106,16 @@ int main(int argc, char** argv)
     const char* mode = argc > 1 ? argv[1] : "";
     if (strcmp(mode, "--scan-step") == 0) {
         printf("%lld %lld\n", static_cast<long long>(posix_tz::scan_step_before_1970),
-                    static_cast<long long>(posix_tz::scan_step_since_1970));
+               static_cast<long long>(posix_tz::scan_step_since_1970));
         return 0;
     }
     if (strcmp(mode, "--compare-with-scan") == 0)
         return compare_with_scan(argc - 2, argv + 2);
     if (strcmp(mode, "--prove") == 0 && argc == 4) {
-        printf(
-            "%d\n",
-            posix_tz::tzif_proves_no_change(0, strtoll(argv[2], nullptr, 10), strtoll(argv[3], nullptr, 10)) ? 1 : 0);
+        printf("%d\n", posix_tz::tzif_proves_no_change(0, strtoll(argv[2], nullptr, 10), strtoll(argv[3], nullptr, 10))
+                           ? 1
+                           : 0);
         return 0;
     }
-    return print_records(strcmp(mode, "--scan-only") == 0 ? GetTimeZoneInformationByScanAt
-                                                               : GetTimeZoneInformationAt);
+    return print_records(strcmp(mode, "--scan-only") == 0 ? GetTimeZoneInformationByScanAt : GetTimeZoneInformationAt);
 }

@@ -64,14 +64,19 @@ def read_tzif(path):
     return changes, footer
 
 
+def zic(source_path, out_dir):
+    """Compiles zone sources with zic into explicit transitions in out_dir."""
+    subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", "fat", "-d", out_dir, source_path], check=True)
+
+
 def compile_zone(source):
     """(changes, footer) of the one zone that `source`, in zic's input
-    format, defines; compiled by zic into explicit transitions."""
+    format, defines."""
     with tempfile.TemporaryDirectory() as out:
         source_path = os.path.join(out, "zone.zi")
         with open(source_path, "w") as f:
             f.write(source)
-        subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", "fat", "-d", out, source_path], check=True)
+        zic(source_path, out)
         name = source.split("Zone", 1)[1].split()[0]
         return read_tzif(os.path.join(out, name))
 
@@ -172,12 +177,9 @@ def rule_local_seconds(year, rule):
     return days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
 
 
-def windows_changes(record, year):
-    """The UTC instants at which Windows changes to daylight and to standard
-    time in `year` under this record."""
-    into = rule_local_seconds(year, record.daylight) + record.bias * 60
-    out = rule_local_seconds(year, record.standard) + (record.bias + record.daylight_bias) * 60
-    return into, out
+def minutes(seconds):
+    """Whole minutes, truncated towards zero as Windows' biases are."""
+    return int(seconds / 60)
 
 
 def first_instant_rule(year):
@@ -194,47 +196,61 @@ def members_in_range(record):
     return record.status in (-1, 0, 1, 2) and (both_zero or both_set)
 
 
+def expected_rule_changes(year_changes, offset_start, standard):
+    """The changes the two rules must show, by the documented conventions:
+    into daylight time is from the standard (lowest) offset to any higher
+    one, out of it back to the standard offset; with more changes than one
+    pair of rules can show, the outer envelope: the first change into
+    daylight time and the last change out of it.  None where the year's
+    first instant stands in (the year starts and ends in different states)."""
+    ups = [c for c in year_changes if c[1] == standard]
+    downs = [c for c in year_changes if c[2] == standard]
+    starts_in_daylight = offset_start != standard
+    ends_in_daylight = year_changes[-1][2] != standard
+    if not starts_in_daylight:
+        return ups[0], None if ends_in_daylight else downs[-1]
+    if ends_in_daylight:
+        return ups[-1], downs[0]
+    return None, downs[-1]
+
+
 def judge(record, year_changes, year, offset_now, offset_start):
     """Returns (kind, problem): the kind of zone-year, and what is wrong with
-    the record for it, or None.  Representable kinds must be exact."""
+    the record for it, or None.  Every kind is checked: the status, the
+    biases (standard the lowest offset, DaylightBias from the highest), and
+    each rule, evaluated as Windows does on the exact offsets, against the
+    change it must show."""
     if not members_in_range(record):
         return "bad", "member out of range"
     offsets = {offset_start} | {c[2] for c in year_changes}
+    if len(offsets) > 2:
+        kind = "three or more offsets"
+    elif any(o % 60 for o in offsets):
+        kind = "sub-minute offset"
+    else:
+        kind = {0: "no change", 1: "one change", 2: "two changes"}.get(len(year_changes), "more than two changes")
     if not year_changes:
         if record.status != 0 or any(record.rules()):
-            return "no change", "expected status 0 and zero rules"
-        if offset_start % 60:
-            return "sub-minute offset", None
-        if record.bias != -offset_start // 60:
-            return "no change", "expected Bias %d" % (-offset_start // 60)
-        return "no change", None
+            return kind, "expected status 0 and zero rules"
+        if record.bias != -minutes(offset_start):
+            return kind, "expected Bias %d" % -minutes(offset_start)
+        return kind, None
     standard, daylight = min(offsets), max(offsets)
     if record.status != (2 if offset_now > standard else 1):
-        return "status", "status %d with offset %d in force" % (record.status, offset_now)
-    if any(o % 60 for o in offsets):
-        return "sub-minute offset", None
-    if len(offsets) > 2:
-        return "three or more offsets", None
-    if (record.bias, record.daylight_bias) != (-standard // 60, (standard - daylight) // 60):
-        return "bias", "Bias %d DaylightBias %d" % (record.bias, record.daylight_bias)
-    into, out = windows_changes(record, year)
-    ups = [c[0] for c in year_changes if c[2] == daylight]
-    downs = [c[0] for c in year_changes if c[2] == standard]
-    if len(year_changes) > 2:
-        # The envelope: each rule must land on one of the year's real changes.
-        ok = into in ups and out in downs
-        ok = ok or (record.daylight == first_instant_rule(year) and out in downs)
-        ok = ok or (record.standard == first_instant_rule(year) and into in ups)
-        return "more than two changes", None if ok else "rules on no real change"
-    if len(year_changes) == 1:
-        if ups:
-            ok = into == ups[0] and record.standard == first_instant_rule(year)
-        else:
-            ok = out == downs[0] and record.daylight == first_instant_rule(year)
-        return "one change", None if ok else "expected %s" % (year_changes,)
-    if (into, out) != (ups[0], downs[0]):
-        return "two changes", "rules give %d/%d, data %d/%d" % (into, out, ups[0], downs[0])
-    return "two changes", None
+        return kind, "status %d with offset %d in force" % (record.status, offset_now)
+    if (record.bias, record.daylight_bias) != (-minutes(standard), minutes(standard - daylight)):
+        return kind, "Bias %d DaylightBias %d" % (record.bias, record.daylight_bias)
+    into, out = expected_rule_changes(year_changes, offset_start, standard)
+    # DaylightDate is read on the standard clock, StandardDate on the daylight one.
+    for name, rule, change, clock in (("DaylightDate", record.daylight, into, standard),
+                                      ("StandardDate", record.standard, out, daylight)):
+        if change is None:
+            if rule != first_instant_rule(year):
+                return kind, "%s %s, expected the first instant of the year" % (name, rule)
+        elif rule_local_seconds(year, rule) - clock != change[0]:
+            return kind, "%s %s gives %d, the data %d" % (name, rule, rule_local_seconds(year, rule) - clock,
+                                                         change[0])
+    return kind, None
 
 
 REPRESENTABLE = ("no change", "one change", "two changes")
@@ -253,12 +269,14 @@ def judge_at(record, changes, t, offset_now):
 class Probe:
     """tz_probe as a co-process: one record per (instant, TZ)."""
 
-    def __init__(self, path):
+    def __init__(self, path, env=None):
         self.path = path
+        self.env = env
 
     def records(self, queries):
         text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
-        out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True).stdout
+        out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True,
+                             env=self.env).stdout
         return [Record(line) for line in out.splitlines()]
 
     def scan_steps(self):

@@ -17,43 +17,12 @@
 #include <unistd.h>
 
 #include "posix_time_zone.h"
+#include "record_check.h"
 #include "zone_file_proof.h"
 
 namespace {
 
 const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
-
-bool rule_in_range(const SYSTEMTIME& r)
-{
-    return r.wYear == 0 && r.wMonth >= 1 && r.wMonth <= 12 && r.wDayOfWeek <= 6 && r.wDay >= 1 && r.wDay <= 5 &&
-           r.wHour <= 23 && r.wMinute <= 59 && r.wSecond <= 59 && r.wMilliseconds == 0;
-}
-
-bool rule_zero(const SYSTEMTIME& r)
-{
-    return r.wYear == 0 && r.wMonth == 0 && r.wDayOfWeek == 0 && r.wDay == 0 && r.wHour == 0 && r.wMinute == 0 &&
-           r.wSecond == 0 && r.wMilliseconds == 0;
-}
-
-// The day of the month on which Windows puts rule r in `year`.
-int windows_day(long year, const SYSTEMTIME& r)
-{
-    struct tm first = {};
-    first.tm_year = static_cast<int>(year - 1900);
-    first.tm_mon = r.wMonth - 1;
-    first.tm_mday = 1;
-    first.tm_hour = 12;
-    const time_t t = timegm(&first);
-    struct tm check;
-    gmtime_r(&t, &check);
-    const int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int last = days_in_month[r.wMonth - 1] + (r.wMonth == 2 && leap);
-    int day = 1 + (r.wDayOfWeek - check.tm_wday + 7) % 7 + 7 * (r.wDay - 1);
-    while (day > last)
-        day -= 7;
-    return day;
-}
 
 // The zone-file reader on the whole input as a file.  Whatever it proves
 // must hold for the C library reading the same file: one offset at every
@@ -116,14 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const bool zero = rule_zero(tzi.DaylightDate) && rule_zero(tzi.StandardDate);
+    if (!check_rules(static_cast<int>(status), tzi.DaylightDate, tzi.StandardDate).empty())
+        std::abort();
     if (status == TIME_ZONE_ID_UNKNOWN) {
-        // No change this year: both rules zero and Bias the offset in force.
-        if (!zero || tzi.Bias != -(now.tm_gmtoff / 60) || tzi.DaylightBias != 0)
+        // No change this year: Bias the offset in force.
+        if (tzi.Bias != -(now.tm_gmtoff / 60) || tzi.DaylightBias != 0)
             std::abort();
     } else if (status == TIME_ZONE_ID_STANDARD || status == TIME_ZONE_ID_DAYLIGHT) {
-        if (!rule_in_range(tzi.DaylightDate) || !rule_in_range(tzi.StandardDate) || tzi.StandardBias != 0 ||
-            tzi.DaylightBias > 0)
+        if (tzi.StandardBias != 0 || tzi.DaylightBias > 0)
             std::abort();
         // Standard time is the lowest offset of the year, so the offset in
         // force is it exactly under status 1 and above it under status 2.
