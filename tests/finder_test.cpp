@@ -1,0 +1,80 @@
+// The change finder on its own, with offsets from a table instead of the C
+// library: it must return exactly the table's changes, wherever in the
+// second, the quarter hour or the day they fall.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "offset_changes.h"
+
+namespace {
+
+using posix_tz::local_time_type;
+using posix_tz::offset_change;
+using posix_tz::seconds_t;
+
+struct table_change {
+    seconds_t at;
+    long utc_offset;
+    const char* abbreviation;
+};
+
+// The zone the query answers for: offset 0 ("AAA") before the first change.
+const std::vector<table_change>* zone;
+
+bool table_query(seconds_t instant, local_time_type* type)
+{
+    *type = {0, "AAA"};
+    for (const table_change& c : *zone)
+        if (c.at <= instant)
+            *type = {c.utc_offset, c.abbreviation};
+    return true;
+}
+
+const seconds_t day = posix_tz::seconds_per_day;
+const seconds_t year_2026 = 20454 * day; // 2026-01-01 00:00 UTC
+
+TEST(OffsetChanges, FindsEveryChangeToTheSecond)
+{
+    const std::vector<std::vector<table_change>> zones = {
+        {},                                                                    // none
+        {{year_2026 + 100 * day + 7 * 3600, 3600, "BBB"}},                     // on the hour
+        {{year_2026 + 100 * day + 12345, -1800, "BBB"},                        // at an odd second
+         {year_2026 + 300 * day + 1, 0, "AAA"}},                               // a second into a day
+        {{year_2026 + 50 * day, 3600, "BBB"},                                  // three offsets,
+         {year_2026 + 50 * day + posix_tz::scan_step_since_1970, 7200, "CCC"}, // one step apart
+         {year_2026 + 200 * day + 900 * 13 - 1, 0, "AAA"}},                    // a second before a quarter hour
+        {{year_2026 + 10 * day, 0, "ZZZ"}},                                    // a new name alone: no change
+    };
+    for (const std::vector<table_change>& table : zones) {
+        zone = &table;
+        offset_change found[8];
+        const int count = posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 8);
+        std::vector<table_change> expected;
+        long offset = 0;
+        for (const table_change& c : table)
+            if (c.utc_offset != offset) {
+                expected.push_back(c);
+                offset = c.utc_offset;
+            }
+        ASSERT_EQ(count, static_cast<int>(expected.size()));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(found[i].at, expected[i].at) << i;
+            EXPECT_EQ(found[i].after.utc_offset, expected[i].utc_offset) << i;
+            EXPECT_STREQ(found[i].after.abbreviation, expected[i].abbreviation) << i;
+            EXPECT_EQ(found[i].before.utc_offset, i == 0 ? 0 : expected[i - 1].utc_offset) << i;
+        }
+    }
+}
+
+TEST(OffsetChanges, KeepsOnlyAsManyAsThereIsRoomFor)
+{
+    const std::vector<table_change> table = {
+        {year_2026 + 10 * day, 3600, "BBB"}, {year_2026 + 40 * day, 0, "AAA"}, {year_2026 + 70 * day, 3600, "BBB"}};
+    zone = &table;
+    offset_change found[2];
+    EXPECT_EQ(posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 2), 2);
+    EXPECT_EQ(found[1].at, year_2026 + 40 * day);
+}
+
+} // namespace
