@@ -13,11 +13,11 @@
 
 #else
 
-#include <cstdint>
+#include <stdint.h>
 
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef std::int32_t LONG;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
 typedef char16_t WCHAR;
 
 typedef struct _SYSTEMTIME {

@@ -123,6 +123,8 @@ bool standard_time_only(const char* tz)
     return p != nullptr && *p == '\0';
 }
 
+#if defined(__GLIBC__)
+
 // True if a TZ value reads as a rule string (a name, then an offset): the C
 // library would use it as rules, not as a file name.
 bool looks_like_rule_string(const char* tz)
@@ -166,6 +168,8 @@ bool zone_file_path(char* path, size_t size)
         dir = "/usr/share/zoneinfo";
     return join_path(path, size, dir, tz);
 }
+
+#endif
 
 } // namespace
 

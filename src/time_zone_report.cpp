@@ -1,8 +1,8 @@
 // time_zone_report: prints the machine's time-zone transition rules, as
 // GetTimeZoneInformation returns them, in a fixed 17-line form.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "time_zone_api.h"
 
@@ -10,10 +10,10 @@
 // the end and, if any write failed, say so and fail.
 static int finish_output()
 {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+    if (fflush(stdout) == 0 && !ferror(stdout))
         return 0;
     int error = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "time_zone_report: write error: %s\n", std::strerror(error));
+    fprintf(stderr, "time_zone_report: write error: %s\n", strerror(error));
     return 1;
 }
 
@@ -23,23 +23,23 @@ int main()
     DWORD status = GetTimeZoneInformation(&tzi);
 
     errno = 0;
-    std::printf("GetTimeZoneInformation returns %d,\n", static_cast<int>(status));
-    std::printf("DaylightDate.wYear is '%d'.\n", static_cast<int>(tzi.DaylightDate.wYear));
-    std::printf("DaylightDate.wMonth is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMonth));
-    std::printf("DaylightDate.wDay is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDay));
-    std::printf("DaylightDate.wHour is '%d'.\n", static_cast<int>(tzi.DaylightDate.wHour));
-    std::printf("DaylightDate.wMinute is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMinute));
-    std::printf("DaylightDate.wSecond is '%d'.\n", static_cast<int>(tzi.DaylightDate.wSecond));
-    std::printf("DaylightDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMilliseconds));
-    std::printf("DaylightDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDayOfWeek));
-    std::printf("StandardDate.wYear is '%d'.\n", static_cast<int>(tzi.StandardDate.wYear));
-    std::printf("StandardDate.wMonth is '%d'.\n", static_cast<int>(tzi.StandardDate.wMonth));
-    std::printf("StandardDate.wDay is '%d'.\n", static_cast<int>(tzi.StandardDate.wDay));
-    std::printf("StandardDate.wHour is '%d'.\n", static_cast<int>(tzi.StandardDate.wHour));
-    std::printf("StandardDate.wMinute is '%d'.\n", static_cast<int>(tzi.StandardDate.wMinute));
-    std::printf("StandardDate.wSecond is '%d'.\n", static_cast<int>(tzi.StandardDate.wSecond));
-    std::printf("StandardDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.StandardDate.wMilliseconds));
-    std::printf("StandardDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.StandardDate.wDayOfWeek));
+    printf("GetTimeZoneInformation returns %d,\n", static_cast<int>(status));
+    printf("DaylightDate.wYear is '%d'.\n", static_cast<int>(tzi.DaylightDate.wYear));
+    printf("DaylightDate.wMonth is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMonth));
+    printf("DaylightDate.wDay is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDay));
+    printf("DaylightDate.wHour is '%d'.\n", static_cast<int>(tzi.DaylightDate.wHour));
+    printf("DaylightDate.wMinute is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMinute));
+    printf("DaylightDate.wSecond is '%d'.\n", static_cast<int>(tzi.DaylightDate.wSecond));
+    printf("DaylightDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMilliseconds));
+    printf("DaylightDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDayOfWeek));
+    printf("StandardDate.wYear is '%d'.\n", static_cast<int>(tzi.StandardDate.wYear));
+    printf("StandardDate.wMonth is '%d'.\n", static_cast<int>(tzi.StandardDate.wMonth));
+    printf("StandardDate.wDay is '%d'.\n", static_cast<int>(tzi.StandardDate.wDay));
+    printf("StandardDate.wHour is '%d'.\n", static_cast<int>(tzi.StandardDate.wHour));
+    printf("StandardDate.wMinute is '%d'.\n", static_cast<int>(tzi.StandardDate.wMinute));
+    printf("StandardDate.wSecond is '%d'.\n", static_cast<int>(tzi.StandardDate.wSecond));
+    printf("StandardDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.StandardDate.wMilliseconds));
+    printf("StandardDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.StandardDate.wDayOfWeek));
 
     return finish_output();
 }

@@ -89,3 +89,9 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
         r.signal = WTERMSIG(status);
     return r;
 }
+
+std::string program_under_test(const char* variable, const char* built)
+{
+    const char* other = getenv(variable);
+    return other != nullptr && *other != '\0' ? other : built;
+}

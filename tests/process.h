@@ -19,6 +19,10 @@ enum class stdout_to { pipe, dev_full, closed, broken_pipe };
 
 // argv[0] is the program's path.  `env` entries ("NAME=value", or "NAME" to
 // unset) are applied on top of the test's own environment.
+// The program a test runs: `built`, or another build of it named by the
+// environment variable `variable` (the musl build, for one).
+std::string program_under_test(const char* variable, const char* built);
+
 process_result run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                            stdout_to out = stdout_to::pipe);
 

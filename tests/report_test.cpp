@@ -11,6 +11,12 @@
 
 namespace {
 
+// The program under test, and the layer's probe built with it.
+std::string report_path()
+{
+    return program_under_test("TIME_ZONE_REPORT", REPORT_PATH);
+}
+
 // The 17 lines, from a status as printed and the sixteen members in record
 // order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
 // wMilliseconds), DaylightDate first.
@@ -92,7 +98,7 @@ TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
 
 TEST(Command, IgnoresItsArguments)
 {
-    const process_result plain = run_process({REPORT_PATH}, {"TZ=America/New_York"});
+    const process_result plain = run_process({report_path()}, {"TZ=America/New_York"});
     ASSERT_EQ(plain.exit_status, 0);
     EXPECT_EQ(plain.err, "");
     size_t lines = 0;
@@ -108,7 +114,7 @@ TEST(Command, IgnoresItsArguments)
         {"\xff\xfe\x01", "\xc3\xa9t\xc3\xa9", "%s%n%d", std::string(10000, 'x')},
     };
     for (const auto& args : argument_lists) {
-        std::vector<std::string> argv = {REPORT_PATH};
+        std::vector<std::string> argv = {report_path()};
         argv.insert(argv.end(), args.begin(), args.end());
         const process_result r = run_process(argv, {"TZ=America/New_York"});
         EXPECT_EQ(r.out, plain.out);
@@ -121,10 +127,10 @@ TEST(Command, DiesOrFailsOnABrokenPipe)
 {
     // As command-line tools do: killed by SIGPIPE, or, where SIGPIPE is
     // ignored, a write error.
-    const process_result r = run_process({REPORT_PATH}, {}, stdout_to::broken_pipe);
+    const process_result r = run_process({report_path()}, {}, stdout_to::broken_pipe);
     EXPECT_EQ(r.signal, SIGPIPE);
     const process_result ignored =
-        run_process({"/bin/sh", "-c", "trap '' PIPE; exec \"$0\"", REPORT_PATH}, {}, stdout_to::broken_pipe);
+        run_process({"/bin/sh", "-c", "trap '' PIPE; exec \"$0\"", report_path()}, {}, stdout_to::broken_pipe);
     EXPECT_EQ(ignored.exit_status, 1);
     EXPECT_EQ(ignored.err, "time_zone_report: write error: Broken pipe\n");
 }
@@ -140,7 +146,7 @@ TEST(Command, FailsWhenTheReportCannotBeWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        const process_result r = run_process({REPORT_PATH}, {}, c.target);
+        const process_result r = run_process({report_path()}, {}, c.target);
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.err, std::string("time_zone_report: write error: ") + c.error + "\n");
     }

@@ -2,7 +2,8 @@
 against the zone data read independently (see tzoracle.py).
 
 Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
-SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  Past the zone files'
+SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
+judges a probe built on musl, which reads some zone names as rule strings.  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, and on
@@ -12,6 +13,8 @@ import collections
 import concurrent.futures
 import datetime
 import os
+import re
+import subprocess
 import sys
 import time
 import zoneinfo
@@ -20,6 +23,31 @@ import tzoracle
 
 FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
 LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
+MUSL = os.environ.get("SWEEP_LIBC") == "musl"
+
+
+def musl_reads_as_rule_string(tz):
+    """True if musl reads the TZ value as a POSIX rule string, not a file
+    name: a leading name (letters, or <...>) followed by a sign or a digit,
+    or the name UTC or GMT (musl's do_tzset in src/time/__tz.c)."""
+    m = re.match(r"(<[^>]*>?|[A-Za-z]*)(.?)", tz)
+    return not tz.startswith(":") and m.group(1) != "" and (
+        m.group(2) in ("+", "-") or m.group(2).isdigit() or m.group(1) in ("UTC", "GMT"))
+
+
+def judge_rule_string_name(probe, name, records):
+    """A zone name musl reads as a rule string with no rule part: it has no
+    changes, so the record must be the no-change one, with musl's own
+    offset (asked of its localtime_r, without the layer) as Bias."""
+    instants = [instant_in(y) for y in range(FIRST_YEAR, LAST_YEAR + 1)]
+    text = "".join("%d %s\n" % (t, name) for t in instants)
+    offsets = subprocess.run([probe, "--c-library-offset"], input=text, capture_output=True, text=True,
+                             check=True).stdout.split()
+    verdicts = []
+    for year, record, offset in zip(range(FIRST_YEAR, LAST_YEAR + 1), records, map(int, offsets)):
+        ok = record.status == 0 and not any(record.rules()) and record.bias == -tzoracle.minutes(offset)
+        verdicts.append(("musl rule string", None if ok else "expected no change at offset %d" % offset, year))
+    return verdicts
 
 
 def instant_in(year):
@@ -55,8 +83,14 @@ def main():
                 records[n] = recs[i * len(years):(i + 1) * len(years)]
     probed = time.monotonic()
 
+    rule_string_names = [n for n in names if MUSL and musl_reads_as_rule_string(n)]
+    file_names = [n for n in names if n not in rule_string_names]
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
-        verdicts = dict(zip(names, pool.map(judge_zone, names, [records[n] for n in names])))
+        verdicts = dict(zip(file_names, pool.map(judge_zone, file_names, [records[n] for n in file_names])))
+    for n in rule_string_names:
+        verdicts[n] = judge_rule_string_name(sys.argv[1], n, records[n])
+    if MUSL:
+        print("musl reads %d zone names as rule strings: %s" % (len(rule_string_names), " ".join(rule_string_names)))
 
     kinds = collections.Counter()
     exact = 0

@@ -14,6 +14,13 @@
 //   tz_probe --prove FIRST LAST < FILE
 //       prints 1 if the TZif file proves that the offset does not change in
 //       [FIRST, LAST], else 0.
+//   tz_probe --c-library-offset
+//       reads lines "INSTANT TZ" as above and prints for each the C
+//       library's own UTC offset at that instant (localtime_r's tm_gmtoff),
+//       without the layer.
+//   tz_probe --c-library-now
+//       under the TZ in its environment, prints the C library's own UTC
+//       offset now, without the layer.
 //   tz_probe --scan-step
 //       prints the layer's sampling steps in seconds, before 1970 and from
 //       1970 on.
@@ -81,6 +88,23 @@ int print_records(record_query query)
     return 0;
 }
 
+int print_c_library_offsets()
+{
+    char line[4096];
+    while (fgets(line, sizeof line, stdin) != nullptr) {
+        line[strcspn(line, "\n")] = '\0';
+        char* rest = nullptr;
+        const time_t instant = static_cast<time_t>(strtoll(line, &rest, 10));
+        while (*rest == ' ')
+            ++rest;
+        setenv("TZ", rest, 1);
+        tzset();
+        struct tm tm;
+        printf("%ld\n", localtime_r(&instant, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
+    }
+    return 0;
+}
+
 int compare_with_scan(int count, char** instants)
 {
     int differ = 0;
@@ -109,6 +133,14 @@ int main(int argc, char** argv)
                static_cast<long long>(posix_tz::scan_step_since_1970));
         return 0;
     }
+    if (strcmp(mode, "--c-library-now") == 0) {
+        const time_t now = time(nullptr);
+        struct tm tm;
+        printf("%ld\n", localtime_r(&now, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
+        return 0;
+    }
+    if (strcmp(mode, "--c-library-offset") == 0)
+        return print_c_library_offsets();
     if (strcmp(mode, "--compare-with-scan") == 0)
         return compare_with_scan(argc - 2, argv + 2);
     if (strcmp(mode, "--prove") == 0 && argc == 4) {

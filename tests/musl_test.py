@@ -1,0 +1,85 @@
+"""The program built on musl, Alpine's C library: a static program whose
+report comes from musl's own view of local time.
+
+Usage: musl_test.py SOURCE_DIR BUILD_DIR GLIBC_TZ_PROBE REPORT_TEST HOSTILE_TEST
+
+Builds the musl preset under BUILD_DIR/musl, then checks that the program
+is static, runs the every-zone sweep with the musl probe (1970-2037), the
+process tests and the hostile table against the musl program, and compares
+musl's records with glibc's for every zone this year.  Exits 77 (skipped)
+when clang or Debian's musl-dev is missing (scripts/install-deps --tests
+installs them), except in CI (CI=true), where that is a failure.
+"""
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+import sweep_test
+import tzoracle
+
+SKIPPED = 77
+SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST, HOSTILE_TEST = sys.argv[1:6]
+TREE = os.path.join(BUILD, "musl")
+PROGRAM = os.path.join(TREE, "time_zone_report")
+PROBE = os.path.join(TREE, "tz_probe")
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def missing_tools():
+    missing = [t for t in ("clang++",) if shutil.which(t) is None]
+    return missing + [f for f in ("/usr/lib/x86_64-linux-musl/libc.a", "/usr/include/x86_64-linux-musl/time.h")
+                      if not os.path.exists(f)]
+
+
+def build():
+    for args in (["cmake", "--preset", "musl", "-B", TREE], ["cmake", "--build", TREE]):
+        subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+
+
+class MuslBuild(unittest.TestCase):
+    def test_static_program(self):
+        for program in (PROGRAM, PROBE):
+            headers = subprocess.run(["readelf", "-l", "-d", program], capture_output=True, text=True,
+                                     check=True).stdout
+            self.assertNotIn("INTERP", headers, program)  # no dynamic loader
+            self.assertNotIn("(NEEDED)", headers, program)  # no shared library
+
+    def test_every_zone_every_year(self):
+        r = subprocess.run([sys.executable, os.path.join(HERE, "sweep_test.py"), PROBE],
+                           env=dict(os.environ, SWEEP_LIBC="musl"), capture_output=True, text=True)
+        print(r.stdout, file=sys.stderr)
+        self.assertEqual(r.returncode, 0)
+
+    def test_process_tests(self):
+        env = dict(os.environ, TIME_ZONE_REPORT=PROGRAM, TZ_PROBE=PROBE)
+        for command in ([REPORT_TEST, "--gtest_filter=Command.*"], [HOSTILE_TEST]):
+            with self.subTest(command=command[0]):
+                r = subprocess.run(command, env=env, capture_output=True, text=True)
+                self.assertEqual(r.returncode, 0, r.stdout[-3000:])
+
+    def test_agrees_with_glibc_except_rule_string_names(self):
+        now = int(datetime.datetime.now(datetime.timezone.utc).timestamp())
+        names = tzoracle.zone_names()
+        queries = [(now, n) for n in names]
+        musl = tzoracle.Probe(PROBE).records(queries)
+        glibc = tzoracle.Probe(GLIBC_PROBE).records(queries)
+        differ = [n for n, a, b in zip(names, musl, glibc) if vars(a) != vars(b)]
+        rule_strings = [n for n in names if sweep_test.musl_reads_as_rule_string(n)]
+        print("%d zones: musl and glibc differ for %d (%s); musl reads %d as rule strings" %
+              (len(names), len(differ), " ".join(differ), len(rule_strings)), file=sys.stderr)
+        self.assertEqual([n for n in differ if n not in rule_strings], [])
+
+
+if __name__ == "__main__":
+    missing = missing_tools()
+    if missing and os.environ.get("CI") == "true":
+        print("FAILED: CI must test the musl build, but " + ", ".join(missing) + " is missing")
+        sys.exit(1)
+    if missing:
+        print("SKIPPED: the musl build needs " + ", ".join(missing) + " (scripts/install-deps --tests installs them)")
+        sys.exit(SKIPPED)
+    build()
+    unittest.main(argv=sys.argv[:1], verbosity=2)
