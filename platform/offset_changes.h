@@ -34,8 +34,9 @@ const seconds_t scan_step_since_1970 = 6 * seconds_per_day + 22 * seconds_per_ho
 const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_hour + 30 * seconds_per_minute;
 
 // Writes the changes of UTC offset in [first, last], in order, to
-// `changes`, and returns how many it wrote: the first `capacity` of them.  A change of abbreviation alone is not a change.  An instant
-// that cannot be converted counts as having the offset found before it.
+// `changes`, and returns how many it wrote: the first `capacity` of them.
+// A change of abbreviation alone is not a change.  An instant that cannot
+// be converted counts as having the offset found before it.
 int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity);
 
 } // namespace posix_tz
