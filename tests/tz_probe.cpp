@@ -67,42 +67,42 @@ void print_record(DWORD status, const TIME_ZONE_INFORMATION& tzi)
     putchar('\n');
 }
 
+// Reads the next line "INSTANT TZ" from standard input and puts its TZ in
+// force; false at the end of the input.
+bool next_query(time_t* instant)
+{
+    static char line[4096];
+    if (fgets(line, sizeof line, stdin) == nullptr)
+        return false;
+    line[strcspn(line, "\n")] = '\0';
+    char* rest = nullptr;
+    *instant = static_cast<time_t>(strtoll(line, &rest, 10));
+    while (*rest == ' ')
+        ++rest;
+    if (strcmp(rest, "-") == 0)
+        unsetenv("TZ");
+    else
+        setenv("TZ", rest, 1);
+    tzset();
+    return true;
+}
+
 int print_records(record_query query)
 {
-    char line[4096];
-    while (fgets(line, sizeof line, stdin) != nullptr) {
-        line[strcspn(line, "\n")] = '\0';
-        char* rest = nullptr;
-        const long long instant = strtoll(line, &rest, 10);
-        while (*rest == ' ')
-            ++rest;
-        if (strcmp(rest, "-") == 0)
-            unsetenv("TZ");
-        else
-            setenv("TZ", rest, 1);
-        tzset();
+    time_t instant;
+    while (next_query(&instant)) {
         TIME_ZONE_INFORMATION tzi = {};
-        const DWORD status = query(static_cast<time_t>(instant), &tzi);
+        const DWORD status = query(instant, &tzi);
         print_record(status, tzi);
     }
     return 0;
 }
 
-int print_c_library_offsets()
+// The C library's own UTC offset at `instant`, without the layer.
+void print_c_library_offset(time_t instant)
 {
-    char line[4096];
-    while (fgets(line, sizeof line, stdin) != nullptr) {
-        line[strcspn(line, "\n")] = '\0';
-        char* rest = nullptr;
-        const time_t instant = static_cast<time_t>(strtoll(line, &rest, 10));
-        while (*rest == ' ')
-            ++rest;
-        setenv("TZ", rest, 1);
-        tzset();
-        struct tm tm;
-        printf("%ld\n", localtime_r(&instant, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
-    }
-    return 0;
+    struct tm tm;
+    printf("%ld\n", localtime_r(&instant, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
 }
 
 int compare_with_scan(int count, char** instants)
@@ -134,13 +134,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (strcmp(mode, "--c-library-now") == 0) {
-        const time_t now = time(nullptr);
-        struct tm tm;
-        printf("%ld\n", localtime_r(&now, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
+        print_c_library_offset(time(nullptr));
         return 0;
     }
-    if (strcmp(mode, "--c-library-offset") == 0)
-        return print_c_library_offsets();
+    if (strcmp(mode, "--c-library-offset") == 0) {
+        time_t instant;
+        while (next_query(&instant))
+            print_c_library_offset(instant);
+        return 0;
+    }
     if (strcmp(mode, "--compare-with-scan") == 0)
         return compare_with_scan(argc - 2, argv + 2);
     if (strcmp(mode, "--prove") == 0 && argc == 4) {
