@@ -29,11 +29,13 @@ def judge_zone(record, name, t):
 INSTANTS = [utc(2026, 12, 14, 12), utc(2026, 7, 1), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1),
             utc(2021, 1, 1), utc(1995, 6, 1), utc(1985, 11, 1), utc(2037, 12, 31, 23)]
 ZONES = ["America/New_York", "Europe/London", "Europe/Dublin", "Australia/Sydney", "Asia/Tokyo", "UTC",
-         "America/St_Johns", "Australia/Lord_Howe", "Africa/Casablanca", "America/Sao_Paulo", "EST5EDT"]
+         "America/St_Johns", "Australia/Lord_Howe", "Africa/Casablanca", "America/Sao_Paulo"]
 
 
 class RepresentativeZones(unittest.TestCase):
     def test_records_match_the_zone_data(self):
+        installed = set(tzoracle.zone_names())
+        self.assertLessEqual(set(ZONES), installed, "zones every tzdata has")
         queries = [(t, z) for z in ZONES for t in INSTANTS]
         for (t, z), record in zip(queries, PROBE.records(queries)):
             with self.subTest(zone=z, instant=t):
@@ -82,6 +84,14 @@ class PinnedValues(unittest.TestCase):
     def test_zone_without_changes(self):
         r = self.record(utc(2026, 12, 14), "Fixtures/Tokyo")
         self.assertEqual((r.status, r.rules(), r.bias), (0, (0,) * 16, -540))
+
+    def test_zone_file_named_like_a_rule_string(self):
+        # glibc looks for a zone file before it reads TZ as a rule string,
+        # so TZ=EST5EDT gives the file's rules (April to October), not the
+        # string's, which has no rules part (March to November by default).
+        r = self.record(utc(2000, 6, 1), "EST5EDT")
+        self.assertEqual((r.status, r.bias, r.daylight_bias), (2, 300, -60))
+        self.assertEqual((r.daylight, r.standard), ((0, 4, 0, 1, 2, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
 
     def test_last_week_occurrence(self):
         # London's "last Sunday" stays 5 in a year where it is the 4th

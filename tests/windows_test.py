@@ -72,11 +72,21 @@ def build(preset):
         subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
 
 
+def runtime_dir(preset):
+    """A runtime directory of the loader's own, private as the XDG base
+    directory rules ask: Wine 10 says on standard error that
+    XDG_RUNTIME_DIR "is invalid or not set" when it has none."""
+    path = os.path.join(BUILD, preset, "runtime")
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    os.chmod(path, 0o700)
+    return path
+
+
 def run_wine(preset, args, tz, launcher=()):
     """Runs the program of `preset` under its Wine loader, in a prefix of
     its own (a prefix made by 64-bit Wine cannot start 32-bit programs)."""
     env = dict(os.environ, TZ=tz, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               WINEPREFIX=os.path.join(BUILD, preset, "wineprefix"))
+               WINEPREFIX=os.path.join(BUILD, preset, "wineprefix"), XDG_RUNTIME_DIR=runtime_dir(preset))
     command = list(launcher) + [BUILDS[preset][2], executable(preset)] + args
     return subprocess.run(command, env=env, capture_output=True, timeout=300)
 
