@@ -6,7 +6,8 @@ Usage: musl_test.py SOURCE_DIR BUILD_DIR GLIBC_TZ_PROBE REPORT_TEST HOSTILE_TEST
 Builds the musl preset under BUILD_DIR/musl, then checks that the program
 is static, runs the every-zone sweep with the musl probe (1970-2037), the
 process tests and the hostile table against the musl program, and compares
-musl's records with glibc's for every zone this year.  Exits 77 (skipped)
+musl's records with glibc's for every zone this year: they may differ only
+where musl's own localtime_r differs from glibc's.  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
 installs them), except in CI (CI=true), where that is a failure.
 """
@@ -60,17 +61,22 @@ class MuslBuild(unittest.TestCase):
                 r = subprocess.run(command, env=env, capture_output=True, text=True)
                 self.assertEqual(r.returncode, 0, r.stdout[-3000:])
 
-    def test_agrees_with_glibc_except_rule_string_names(self):
+    def test_differs_from_glibc_only_where_the_c_libraries_do(self):
+        # Where the records differ, musl's own localtime_r must differ from
+        # glibc's at some hour of this year: the program reports its C
+        # library, and the C libraries alone may disagree.
         now = int(datetime.datetime.now(datetime.timezone.utc).timestamp())
         names = tzoracle.zone_names()
         queries = [(now, n) for n in names]
         musl = tzoracle.Probe(PROBE).records(queries)
         glibc = tzoracle.Probe(GLIBC_PROBE).records(queries)
         differ = [n for n, a, b in zip(names, musl, glibc) if vars(a) != vars(b)]
-        rule_strings = [n for n in names if sweep_test.musl_reads_as_rule_string(n)]
-        print("%d zones: musl and glibc differ for %d (%s); musl reads %d as rule strings" %
-              (len(names), len(differ), " ".join(differ), len(rule_strings)), file=sys.stderr)
-        self.assertEqual([n for n in differ if n not in rule_strings], [])
+        hours = list(range(now - 366 * 86400, now + 366 * 86400, 3600))
+        unexplained = [n for n in differ if sweep_test.c_library_offsets(PROBE, n, hours) ==
+                       sweep_test.c_library_offsets(GLIBC_PROBE, n, hours)]
+        print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
+              file=sys.stderr)
+        self.assertEqual(unexplained, [])
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@ against the zone data read independently (see tzoracle.py).
 
 Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
 SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
-judges a probe built on musl, which reads some zone names as rule strings.  Past the zone files'
+judges a probe built on musl, which reads some zones otherwise than their
+data says: there its own localtime_r is the referee (see
+judge_zone_by_its_c_library).  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, and on
@@ -13,7 +15,6 @@ import collections
 import concurrent.futures
 import datetime
 import os
-import re
 import subprocess
 import sys
 import time
@@ -24,30 +25,6 @@ import tzoracle
 FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
 LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
 MUSL = os.environ.get("SWEEP_LIBC") == "musl"
-
-
-def musl_reads_as_rule_string(tz):
-    """True if musl reads the TZ value as a POSIX rule string, not a file
-    name: a leading name (letters, or <...>) followed by a sign or a digit,
-    or the name UTC or GMT (musl's do_tzset in src/time/__tz.c)."""
-    m = re.match(r"(<[^>]*>?|[A-Za-z]*)(.?)", tz)
-    return not tz.startswith(":") and m.group(1) != "" and (
-        m.group(2) in ("+", "-") or m.group(2).isdigit() or m.group(1) in ("UTC", "GMT"))
-
-
-def judge_rule_string_name(probe, name, records):
-    """A zone name musl reads as a rule string with no rule part: it has no
-    changes, so the record must be the no-change one, with musl's own
-    offset (asked of its localtime_r, without the layer) as Bias."""
-    instants = [instant_in(y) for y in range(FIRST_YEAR, LAST_YEAR + 1)]
-    text = "".join("%d %s\n" % (t, name) for t in instants)
-    offsets = subprocess.run([probe, "--c-library-offset"], input=text, capture_output=True, text=True,
-                             check=True).stdout.split()
-    verdicts = []
-    for year, record, offset in zip(range(FIRST_YEAR, LAST_YEAR + 1), records, map(int, offsets)):
-        ok = record.status == 0 and not any(record.rules()) and record.bias == -tzoracle.minutes(offset)
-        verdicts.append(("musl rule string", None if ok else "expected no change at offset %d" % offset, year))
-    return verdicts
 
 
 def instant_in(year):
@@ -64,6 +41,82 @@ def judge_zone(name, records):
         t = instant_in(year)
         verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t)))
     return verdicts
+
+
+def c_library_offsets(probe, tz, instants):
+    """The C library's own UTC offsets at `instants` under TZ=tz, asked of
+    its localtime_r without the layer."""
+    text = "".join("%d %s\n" % (t, tz) for t in instants)
+    out = subprocess.run([probe, "--c-library-offset"], input=text, capture_output=True, text=True,
+                         check=True).stdout
+    return [int(x) for x in out.split()]
+
+
+def c_library_changes(probe, tz, lo, hi):
+    """Every change of the C library's own offset in [lo, hi], by brute
+    force: asked hour by hour, and every second of an hour that changes."""
+    hours = list(range(lo, hi + 3600, 3600))
+    offsets = c_library_offsets(probe, tz, hours)
+    changes = []
+    for hour, before, after in zip(hours, offsets, offsets[1:]):
+        if before != after:
+            seconds = list(range(hour, hour + 3601))
+            by_second = c_library_offsets(probe, tz, seconds)
+            changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
+    return changes
+
+
+def judge_zone_by_its_c_library(probe, name, records):
+    """judge_zone() for a C library that may read a zone otherwise than the
+    zone data says (musl: "EST5EDT" as a rule string; a file with one
+    transition as its footer's rules for all time).  Where the C library's
+    own offsets agree with the data at the judged instant and around each
+    of the year's changes, the data judges; elsewhere the changes the C
+    library itself makes, found by brute force, do, less those the layer
+    documents it cannot see.  Returns the verdicts and
+    the years judged by the C library."""
+    tz = zoneinfo.ZoneInfo(name)
+    step_before_1970, step_since_1970 = tzoracle.Probe(probe).scan_steps()
+    years = range(FIRST_YEAR, LAST_YEAR + 1)
+    changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
+    checks = {}
+    for year in years:
+        t = instant_in(year)
+        around = [c[0] + d for c in tzoracle.changes_in_year(changes, year) for d in (-1, 0)]
+        checks[year] = [t] + around
+    instants = sorted({x for xs in checks.values() for x in xs})
+    said = dict(zip(instants, c_library_offsets(probe, name, instants)))
+    verdicts, own_years = [], []
+    for year, record in zip(years, records):
+        t = instant_in(year)
+        if all(said[x] == tzoracle.zoneinfo_offset(tz, x) for x in checks[year]):
+            verdicts.append(tzoracle.judge_at(record, changes, t, said[t]))
+            continue
+        own_years.append(year)
+        lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
+        own = c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
+        seen = without_short_returns(own, step_before_1970 if lo < 0 else step_since_1970)
+        kind, problem, local_year = tzoracle.judge_at(record, seen, t, said[t])
+        if seen != own:
+            kind = "there and back within a scan step"
+        verdicts.append((kind, problem, local_year))
+    return verdicts, own_years
+
+
+def without_short_returns(changes, step):
+    """`changes` less each change that the next one undoes within `step`
+    seconds: a rule string's scan samples its year `step` apart and cannot
+    see those (musl keeps "EST5EDT", a rule string without rules, in
+    daylight time all year but for the first hour of each year)."""
+    kept = []
+    i = 0
+    while i < len(changes):
+        if i + 1 < len(changes) and changes[i + 1][0] - changes[i][0] < step and changes[i + 1][2] == changes[i][1]:
+            i += 2
+        else:
+            kept.append(changes[i])
+            i += 1
+    return kept
 
 
 def main():
@@ -83,14 +136,22 @@ def main():
                 records[n] = recs[i * len(years):(i + 1) * len(years)]
     probed = time.monotonic()
 
-    rule_string_names = [n for n in names if MUSL and musl_reads_as_rule_string(n)]
-    file_names = [n for n in names if n not in rule_string_names]
+    own_years = {}
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
-        verdicts = dict(zip(file_names, pool.map(judge_zone, file_names, [records[n] for n in file_names])))
-    for n in rule_string_names:
-        verdicts[n] = judge_rule_string_name(sys.argv[1], n, records[n])
-    if MUSL:
-        print("musl reads %d zone names as rule strings: %s" % (len(rule_string_names), " ".join(rule_string_names)))
+        if MUSL:
+            judged = pool.map(judge_zone_by_its_c_library, [sys.argv[1]] * len(names), names,
+                              [records[n] for n in names])
+            verdicts = {}
+            for n, (v, own) in zip(names, judged):
+                verdicts[n] = v
+                if own:
+                    own_years[n] = own
+        else:
+            verdicts = dict(zip(names, pool.map(judge_zone, names, [records[n] for n in names])))
+    if own_years:
+        print("judged by the C library's own changes, where it reads the zone otherwise than its data: %d zone-years"
+              " of %d zones: %s" % (sum(map(len, own_years.values())), len(own_years),
+                                    " ".join("%s(%d)" % (n, len(y)) for n, y in sorted(own_years.items()))))
 
     kinds = collections.Counter()
     exact = 0
