@@ -1,6 +1,7 @@
-// The change finder: samples an interval on quarter hours, one scan step
-// apart, and bisects between two samples that differ (as zdump's "hunt" and
-// cctz's transition search do).
+// The change finders: one samples an interval on quarter hours, one scan
+// step apart, and bisects between two samples that differ (as zdump's
+// "hunt" does); the other asks at given instants only, where a zone file
+// says the offset can change.
 #include "offset_changes.h"
 
 namespace posix_tz {
@@ -13,15 +14,19 @@ struct bracket {
     seconds_t high;            // an instant with another offset
     long offset_low;           // the offset at `low`
     local_time_type type_high; // the local time type at `high`
+    bool unconvertible;        // an instant could not be converted
 };
 
 // Asks whether `instant` still has the offset at the bracket's low end, and
 // moves the bracket's low or high end there.  An instant that cannot be
-// converted counts as unchanged.
+// converted is noted, and counts as unchanged until the caller gives up.
 void cut(local_time_query query, bracket* b, seconds_t instant)
 {
     local_time_type type;
-    if (!query(instant, &type) || type.utc_offset == b->offset_low) {
+    if (!query(instant, &type)) {
+        b->unconvertible = true;
+        b->low = instant;
+    } else if (type.utc_offset == b->offset_low) {
         b->low = instant;
     } else {
         b->high = instant;
@@ -92,18 +97,17 @@ bool try_usual_times(local_time_query query, bracket* b, const offset_change* ea
 
 // The change in (b->low, b->high], under bisect's precondition, with the
 // local time type it starts; `earlier` is the change found before it in
-// the same interval, if any.
-offset_change locate_change(local_time_query query, bracket b, const local_time_type& type_low,
-                            const offset_change* earlier)
+// the same interval, if any.  False if an instant could not be converted.
+bool locate_change(local_time_query query, bracket b, const local_time_type& type_low, const offset_change* earlier,
+                   offset_change* c)
 {
     bisect(query, &b, seconds_per_day);
     if (!try_usual_times(query, &b, earlier))
         bisect(query, &b, 1);
-    offset_change c;
-    c.at = b.high;
-    c.before = type_low;
-    c.after = b.type_high;
-    return c;
+    c->at = b.high;
+    c->before = type_low;
+    c->after = b.type_high;
+    return !b.unconvertible;
 }
 
 } // namespace
@@ -111,24 +115,54 @@ offset_change locate_change(local_time_query query, bracket b, const local_time_
 int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity)
 {
     int count = 0;
+    offset_change latest; // the last change found, kept whether or not there is room for it
     seconds_t low = floor_div(first, quarter_hour) * quarter_hour;
-    local_time_type type_low = {0, ""};
-    query(low, &type_low);
+    local_time_type type_low;
+    if (!query(low, &type_low))
+        return unconvertible_instant;
     while (low < last) {
         const seconds_t high = low + (low >= 0 ? scan_step_since_1970 : scan_step_before_1970);
-        local_time_type type_high = type_low;
-        query(high, &type_high);
+        local_time_type type_high;
+        if (!query(high, &type_high))
+            return unconvertible_instant;
         // Each change in (low, high], one after another.
         while (type_high.utc_offset != type_low.utc_offset) {
-            const bracket b = {low, high, type_low.utc_offset, type_high};
-            const offset_change c = locate_change(query, b, type_low, count > 0 ? &changes[count - 1] : nullptr);
+            const bracket b = {low, high, type_low.utc_offset, type_high, false};
+            offset_change found;
+            if (!locate_change(query, b, type_low, count > 0 ? &latest : nullptr, &found))
+                return unconvertible_instant;
             if (count < capacity)
-                changes[count++] = c;
-            low = c.at;
-            type_low = c.after;
+                changes[count] = found;
+            ++count;
+            latest = found;
+            low = latest.at;
+            type_low = latest.after;
         }
         low = high;
         type_low = type_high;
+    }
+    return count;
+}
+
+int offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
+                      offset_change* changes, int capacity)
+{
+    // Between two candidates the offset is that of the earlier one, so the
+    // second before a candidate has the type found at the one before it.
+    int count = 0;
+    local_time_type before;
+    if (candidate_count > 0 && !query(candidates[0] - 1, &before))
+        return unconvertible_instant;
+    for (int i = 0; i < candidate_count; ++i) {
+        local_time_type after;
+        if (!query(candidates[i], &after))
+            return unconvertible_instant;
+        if (after.utc_offset != before.utc_offset) {
+            if (count < capacity)
+                changes[count] = {candidates[i], before, after};
+            ++count;
+        }
+        before = after;
     }
     return count;
 }

@@ -33,11 +33,21 @@ const seconds_t quarter_hour = 15 * seconds_per_minute;
 const seconds_t scan_step_since_1970 = 6 * seconds_per_day + 22 * seconds_per_hour + 45 * seconds_per_minute;
 const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_hour + 30 * seconds_per_minute;
 
+// What the change finders return when an instant cannot be converted: the
+// C library cannot describe the interval.
+const int unconvertible_instant = -1;
+
 // Writes the changes of UTC offset in [first, last], in order, to
-// `changes`, and returns how many it wrote: the first `capacity` of them.
-// A change of abbreviation alone is not a change.  An instant that cannot
-// be converted counts as having the offset found before it.
+// `changes`: the first `capacity` of them.  Returns how many there are, or
+// unconvertible_instant.  A change of abbreviation alone is not a change.
+// The interval is sampled (see the scan steps above).
 int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity);
+
+// The same, where the offset can change only at `candidates` (in order,
+// none repeated): each is a change if the offset there differs from the
+// second's before, which is asked only before the first of them.
+int offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
+                      offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

@@ -2,33 +2,40 @@
 //
 // The record is built from the C library's own view of local time
 // (localtime_r, with tm_gmtoff and tm_zone), so it honours TZ and
-// /etc/localtime exactly as every other program on the machine does.  Three
+// /etc/localtime exactly as every other program on the machine does.  Four
 // parts do the work, each in its own file:
 //
-//   offset_changes.cpp    finds the year's changes of UTC offset, asking
-//                         only for the offset at an instant;
-//   zone_file_proof.cpp   proves from the zone file, where it can, that the
-//                         year has none, to spare that scan (it never
-//                         supplies an offset);
-//   time_zone_record.cpp  turns the changes into Windows' record.
+//   offset_changes.cpp    finds the changes of UTC offset in an interval,
+//                         asking only for the offset at an instant;
+//   zone_file_map.cpp     reads from the zone file, where it can, the only
+//                         instants at which the offset can change, so that
+//                         the C library is asked there alone (the file
+//                         never supplies an offset);
+//   time_zone_record.cpp  turns the year's changes into Windows' record;
+//   civil_time.cpp        calendar arithmetic.
 #include "posix_time_zone.h"
+
+#include <errno.h>
+#include <stdlib.h>
 
 #include "offset_changes.h"
 #include "posix_time_zone_internal.h"
 #include "time_zone_record.h"
-#include "zone_file_proof.h"
+#include "zone_file_map.h"
 
 namespace posix_tz {
 
 namespace {
 
-// Further than any UTC offset: the scan starts this far before the local
-// year and ends this far after it, so that no change of the year is missed.
+// Further than any UTC offset: the year's window starts this far before the
+// local year and ends this far after it, so that no change of the year is
+// missed.
 const seconds_t year_margin = 26 * seconds_per_hour;
 
-// Far more than any year of real zone data holds; further changes are
-// ignored.
-const int max_changes = 16;
+// Room on the stack for a year's changes and for the zone file's instants
+// of change in it: real zone data has at most a handful a year.  Crafted
+// data may have more; they get room on the heap, and none is dropped.
+const int room_on_stack = 16;
 
 // The C library's local time type at `instant`.
 bool c_library_local_time(seconds_t instant, local_time_type* type)
@@ -42,47 +49,113 @@ bool c_library_local_time(seconds_t instant, local_time_type* type)
     return true;
 }
 
-// The changes of offset in the local calendar year, into `changes`.
-int find_year_changes(year_t year, bool may_read_zone_file, offset_change* changes)
+// The changes at the zone file's instants of change in [first, last], as
+// find_offset_changes returns them, or no_zone_file_map.
+int changes_by_zone_file(local_time_query query, seconds_t first, seconds_t last, offset_change* changes,
+                         int capacity)
 {
-    const seconds_t scan_first = days_from_civil(year, 1, 1) * seconds_per_day - year_margin;
-    const seconds_t scan_last = days_from_civil(year + 1, 1, 1) * seconds_per_day + year_margin;
-    if (may_read_zone_file && zone_file_proves_no_change(scan_first, scan_last))
-        return 0;
-    offset_change found[max_changes];
-    const int found_count = find_offset_changes(c_library_local_time, scan_first, scan_last, found, max_changes);
-    return changes_in_year(year, found, found_count, changes);
+    seconds_t on_stack[room_on_stack];
+    seconds_t* instants = on_stack;
+    int count = zone_file_change_instants(first, last, instants, room_on_stack);
+    if (count > room_on_stack) {
+        instants = static_cast<seconds_t*>(malloc(sizeof(seconds_t) * static_cast<size_t>(count)));
+        const int room = count;
+        count = instants != nullptr ? zone_file_change_instants(first, last, instants, room) : no_zone_file_map;
+        if (count > room)
+            count = no_zone_file_map; // the file changed between the two reads
+    }
+    const int found = count == no_zone_file_map ? no_zone_file_map
+                                                : offset_changes_at(query, instants, count, changes, capacity);
+    if (instants != on_stack)
+        free(instants);
+    return found;
 }
 
-DWORD time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi, bool may_read_zone_file)
+// The changes of offset in [first, last]: where the zone file bounds them,
+// at its instants of change alone, else by scanning.  As
+// find_offset_changes: writes the first `capacity`, returns how many there
+// are, or unconvertible_instant.
+int find_changes(local_time_query query, seconds_t first, seconds_t last, bool may_read_zone_file,
+                 offset_change* changes, int capacity)
+{
+    if (may_read_zone_file) {
+        const int found = changes_by_zone_file(query, first, last, changes, capacity);
+        if (found != no_zone_file_map)
+            return found;
+    }
+    return find_offset_changes(query, first, last, changes, capacity);
+}
+
+// The record at `instant`, with local time from `query`.
+DWORD time_zone_information_at(local_time_query query, seconds_t instant, bool may_read_zone_file,
+                               LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
-    struct tm now;
-    if (localtime_r(&instant, &now) == nullptr)
+    local_time_type now;
+    if (!query(instant, &now))
         return TIME_ZONE_ID_INVALID;
-    const year_t year = static_cast<year_t>(now.tm_year) + 1900;
-    offset_change changes[max_changes];
-    const int count = find_year_changes(year, may_read_zone_file, changes);
-    if (count == 0)
-        return record_without_changes({now.tm_gmtoff, now.tm_zone}, tzi);
-    return record_from_changes(c_library_local_time, year, changes, count, now.tm_gmtoff, tzi);
+    const year_t year = civil_from_days(floor_div(instant + now.utc_offset, seconds_per_day)).year;
+    const seconds_t first = days_from_civil(year, 1, 1) * seconds_per_day - year_margin;
+    const seconds_t last = days_from_civil(year + 1, 1, 1) * seconds_per_day + year_margin;
+
+    offset_change on_stack[room_on_stack];
+    offset_change* changes = on_stack;
+    int count = find_changes(query, first, last, may_read_zone_file, changes, room_on_stack);
+    if (count > room_on_stack) {
+        changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
+        const int room = count;
+        count = changes != nullptr ? find_changes(query, first, last, may_read_zone_file, changes, room)
+                                   : unconvertible_instant;
+        if (count > room)
+            count = unconvertible_instant; // the zone changed under us
+    }
+
+    // A year the C library cannot describe has no record: the query fails.
+    DWORD status = TIME_ZONE_ID_INVALID;
+    if (count != unconvertible_instant) {
+        const int in_year = changes_in_year(year, changes, count, changes);
+        status = in_year == 0 ? record_without_changes(now, tzi)
+                              : record_from_changes(query, year, changes, in_year, now.utc_offset, tzi);
+    }
+    if (changes != on_stack)
+        free(changes);
+    return status;
 }
 
 } // namespace
 
 DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(instant, tzi, true);
+    return time_zone_information_at(c_library_local_time, instant, true, tzi);
 }
 
 DWORD GetTimeZoneInformationByScanAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(instant, tzi, false);
+    return time_zone_information_at(c_library_local_time, instant, false, tzi);
+}
+
+DWORD TimeZoneInformationFromQuery(local_time_query query, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
+{
+    return time_zone_information_at(query, instant, false, tzi);
+}
+
+DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)
+{
+    // The system's current setting, as Windows gives it on every call: with
+    // TZ unset glibc then reads /etc/localtime again if it has changed.
+    tzset();
+    time_t now;
+    errno = 0;
+    if (clock(&now) == static_cast<time_t>(-1) && errno != 0) {
+        *tzi = TIME_ZONE_INFORMATION();
+        return TIME_ZONE_ID_INVALID; // no current time, so no current record
+    }
+    return GetTimeZoneInformationAt(now, tzi);
 }
 
 } // namespace posix_tz
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
 {
-    return posix_tz::GetTimeZoneInformationAt(time(nullptr), tzi);
+    return posix_tz::TimeZoneInformationNow(time, tzi);
 }

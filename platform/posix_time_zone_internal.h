@@ -1,14 +1,26 @@
-// What the tests need of the layer beyond its API.
+// What the tests need of the layer beyond its API: the same record found by
+// other means, and the layer's seams.
 #ifndef POSIX_TIME_ZONE_INTERNAL_H
 #define POSIX_TIME_ZONE_INTERNAL_H
 
+#include "offset_changes.h"
 #include "posix_time_zone.h"
 
 namespace posix_tz {
 
 // The same record, always found by scanning the year through localtime_r,
-// never by proof from the zone file; for the tests that compare the two.
+// never at the zone file's instants of change; for the tests that compare
+// the two.
 DWORD GetTimeZoneInformationByScanAt(time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+
+// The record at `instant`, with every local time asked of `query` instead
+// of the C library (the year scanned).
+DWORD TimeZoneInformationFromQuery(local_time_query query, seconds_t instant,
+                                   LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+
+// GetTimeZoneInformation with the current time from `clock`, which behaves
+// as time() does.
+DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
 } // namespace posix_tz
 

@@ -67,14 +67,47 @@ TEST(OffsetChanges, FindsEveryChangeToTheSecond)
     }
 }
 
-TEST(OffsetChanges, KeepsOnlyAsManyAsThereIsRoomFor)
+TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
 {
-    const std::vector<table_change> table = {
-        {year_2026 + 10 * day, 3600, "BBB"}, {year_2026 + 40 * day, 0, "AAA"}, {year_2026 + 70 * day, 3600, "BBB"}};
+    // Weekly changes all year: more than a year of real data holds, and
+    // each finder reports them all, writing as many as it has room for.
+    std::vector<table_change> table;
+    for (int week = 0; week < 52; ++week)
+        table.push_back({year_2026 + (7 * week + 3) * day + 3600, week % 2 == 0 ? 3600 : 0, "BBB"});
     zone = &table;
+    std::vector<seconds_t> instants;
+    for (const table_change& c : table)
+        instants.push_back(c.at);
     offset_change found[2];
-    EXPECT_EQ(posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 2), 2);
-    EXPECT_EQ(found[1].at, year_2026 + 40 * day);
+    EXPECT_EQ(posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 2), 52);
+    EXPECT_EQ(found[1].at, table[1].at);
+    EXPECT_EQ(posix_tz::offset_changes_at(table_query, instants.data(), 52, found, 2), 52);
+    EXPECT_EQ(found[1].at, table[1].at);
+}
+
+// The query fails from this instant on, as a 32-bit localtime_r does past
+// 2038-01-19 03:14:07 UTC.
+seconds_t unconvertible_from;
+
+bool failing_query(seconds_t instant, local_time_type* type)
+{
+    return instant < unconvertible_from && table_query(instant, type);
+}
+
+TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
+{
+    const std::vector<table_change> table = {{year_2026 + 100 * day, 3600, "BBB"}};
+    zone = &table;
+    const seconds_t candidates[] = {year_2026 + 100 * day};
+    offset_change found[4];
+    for (const seconds_t from : {year_2026, year_2026 + 100 * day, year_2026 + 200 * day}) {
+        unconvertible_from = from;
+        EXPECT_EQ(posix_tz::find_offset_changes(failing_query, year_2026, year_2026 + 365 * day, found, 4),
+                  posix_tz::unconvertible_instant)
+            << from;
+    }
+    unconvertible_from = year_2026 + 100 * day;
+    EXPECT_EQ(posix_tz::offset_changes_at(failing_query, candidates, 1, found, 4), posix_tz::unconvertible_instant);
 }
 
 } // namespace

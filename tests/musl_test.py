@@ -18,7 +18,6 @@ import subprocess
 import sys
 import unittest
 
-import sweep_test
 import tzoracle
 
 SKIPPED = 77
@@ -72,8 +71,8 @@ class MuslBuild(unittest.TestCase):
         glibc = tzoracle.Probe(GLIBC_PROBE).records(queries)
         differ = [n for n, a, b in zip(names, musl, glibc) if vars(a) != vars(b)]
         hours = list(range(now - 366 * 86400, now + 366 * 86400, 3600))
-        unexplained = [n for n in differ if sweep_test.c_library_offsets(PROBE, n, hours) ==
-                       sweep_test.c_library_offsets(GLIBC_PROBE, n, hours)]
+        unexplained = [n for n in differ if tzoracle.Probe(PROBE).c_library_offsets(n, hours) ==
+                       tzoracle.Probe(GLIBC_PROBE).c_library_offsets(n, hours)]
         print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
               file=sys.stderr)
         self.assertEqual(unexplained, [])

@@ -1,5 +1,6 @@
-"""The proof from the zone file that a year has no change: where the layer
-takes it, the record must be exactly the record that scanning gives.
+"""The zone file as a map of where the offset can change: where the layer
+draws one, the record must be exactly the record that scanning gives, and
+on crafted files, what glibc's own localtime_r says, found by brute force.
 
 Usage: proof_test.py PATH_TO_TZ_PROBE
 PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
@@ -73,71 +74,120 @@ class EveryZone(unittest.TestCase):
         self.assertEqual(differ[:20], [])
 
 
+def tzif_file(data):
+    f = tempfile.NamedTemporaryFile()
+    f.write(data)
+    f.flush()
+    return f
+
+
+def change_instants(data, first, last):
+    """The map tz_probe draws from a TZif file: None, or its instants."""
+    with tzif_file(data) as f, open(f.name, "rb") as stdin:
+        out = subprocess.run([PROBE, "--change-instants", str(first), str(last)], stdin=stdin,
+                             capture_output=True, text=True, check=True).stdout.strip()
+    return None if out == "no map" else [int(x) for x in out.split()]
+
+
 class HandMadeFiles(unittest.TestCase):
     JST = (32400, 0)
     OLD_DST = (36000, 1)
     LAST_1951 = utc(1951, 9, 8, 15)
     TRANSITIONS_TO_1951 = ((utc(1951, 5, 5, 15), 1), (LAST_1951, 0))
-    # (what, file, proves 2026)
+    IN_2026 = ((utc(2026, 3, 1), 1), (utc(2026, 9, 1), 0))
+    # (what, file, the instants of change in 2026's window, or None for no map)
     CASES = [
-        ("no transitions", tzif(footer=b"UTC0"), True),
+        ("no transitions", tzif(footer=b"UTC0"), []),
         # glibc uses the first type in a file without transitions and
         # ignores the footer: checked by the comparison with the scan below.
-        ("no transitions, footer with daylight time", tzif(footer=b"EST5EDT,M3.2.0,M11.1.0"), True),
+        ("no transitions, footer with daylight time", tzif(footer=b"EST5EDT,M3.2.0,M11.1.0"), []),
         ("last transition before, footer standard", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                                          footer=b"JST-9"), True),
+                                                          footer=b"JST-9"), []),
         ("quoted footer name", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                    footer=b"<+09>-9"), True),
+                                    footer=b"<+09>-9"), []),
         ("footer with daylight time", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                           footer=b"JST-9JDT,M5.1.0,M9.2.6/25"), False),
-        ("last transition in the year", tzif(transitions=((utc(2026, 3, 1), 1), (utc(2026, 9, 1), 0)),
-                                             types=(JST, OLD_DST), footer=b"JST-9"), False),
-        ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), False),
+                                           footer=b"JST-9JDT,M5.1.0,M9.2.6/25"), None),
+        ("transitions in the year", tzif(transitions=IN_2026, types=(JST, OLD_DST), footer=b"JST-9"),
+         [t for t, _ in IN_2026]),
+        ("transitions in the year, footer with daylight time",
+         tzif(transitions=IN_2026 + ((utc(2030, 1, 1), 0),), types=(JST, OLD_DST), footer=b"JST-9JDT,M5.1.0,M9.2.6/25"),
+         [t for t, _ in IN_2026]),
+        ("out of order", tzif(transitions=((utc(2026, 7, 1), 1), (utc(2000, 1, 1), 0)), types=(JST, OLD_DST),
+                              footer=b"JST-9"), None),
+        ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), None),
         ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2),
-         False),
-        ("no footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=None), False),
-        ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), False),
+         None),
+        ("no footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=None), None),
+        ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), None),
         ("footer without offset", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST"),
-         False),
+         None),
         ("text after the footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                       tail=b"\nJST-9\nJST-9\n"), False),
+                                       tail=b"\nJST-9\nJST-9\n"), None),
         ("footer too long", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                 footer=b"<" + b"A" * 200 + b">-9"), False),
-        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:120], False),
-        ("not TZif", b"#!/bin/sh\n" * 20, False),
+                                 footer=b"<" + b"A" * 200 + b">-9"), None),
+        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:120], None),
+        ("not TZif", b"#!/bin/sh\n" * 20, None),
     ]
     YEAR_2026 = (utc(2025, 12, 30), utc(2027, 1, 2))
 
-    def test_what_each_file_proves(self):
-        for what, data, proves in self.CASES:
-            with self.subTest(what), tempfile.NamedTemporaryFile() as f:
-                f.write(data)
-                f.flush()
-                with open(f.name, "rb") as stdin:
-                    out = subprocess.run([PROBE, "--prove", *map(str, self.YEAR_2026)], stdin=stdin,
-                                         capture_output=True, text=True, check=True).stdout
-                self.assertEqual(out.strip(), "1" if proves else "0")
+    def test_the_map_each_file_gives(self):
+        for what, data, instants in self.CASES:
+            with self.subTest(what):
+                self.assertEqual(change_instants(data, *self.YEAR_2026), instants)
 
-    def test_window_before_the_last_transition_is_not_proved(self):
-        with tempfile.NamedTemporaryFile() as f:
-            f.write(self.CASES[2][1])
-            f.flush()
-            for first, last, proves in ((self.LAST_1951 - 1, utc(1952, 1, 1), "0"),
-                                        (self.LAST_1951, utc(1952, 1, 1), "1")):
-                with open(f.name, "rb") as stdin:
-                    out = subprocess.run([PROBE, "--prove", str(first), str(last)], stdin=stdin,
-                                         capture_output=True, text=True, check=True).stdout
-                self.assertEqual(out.strip(), proves, first)
+    def test_window_reaching_the_last_transition(self):
+        # Past the last transition the footer rules; with one of standard
+        # time alone, the last transition is the last instant of change.
+        data = self.CASES[2][1]
+        for first, last, instants in ((self.LAST_1951 - 1, utc(1952, 1, 1), [self.LAST_1951]),
+                                      (self.LAST_1951, utc(1952, 1, 1), [self.LAST_1951]),
+                                      (self.LAST_1951 + 1, utc(1952, 1, 1), [])):
+            self.assertEqual(change_instants(data, first, last), instants, first)
 
     def test_records_equal_the_scanned_ones(self):
         instants = [utc(y, m, 15) for y in (1950, 1951, 2026, 2100) for m in (1, 7)]
         for what, data, _ in self.CASES:
-            with self.subTest(what), tempfile.NamedTemporaryFile() as f:
-                f.write(data)
-                f.flush()
+            with self.subTest(what), tzif_file(data) as f:
                 r = subprocess.run([PROBE, "--compare-with-scan", *map(str, instants)],
                                    env=dict(os.environ, TZ=f.name), capture_output=True, text=True)
                 self.assertEqual((r.returncode, r.stdout), (0, ""))
+
+
+class CraftedFiles(unittest.TestCase):
+    """Files glibc reads without complaint, each judged against glibc's own
+    localtime_r, found by brute force: whatever the map or the scan make of
+    them, the record must show the changes glibc makes."""
+    STD, DST, MORE = (3600, 0), (7200, 1), (10800, 1)
+    WEEKLY = tuple((utc(2026, 1, 4) + week * 7 * 86400 + 3600, 1 - week % 2) for week in range(52))
+    CASES = [
+        # The last transition in 2000, the first in this year: glibc asks
+        # "before the first?" before "after the last?", and changes on 1 July.
+        ("out of order", tzif(transitions=((utc(2026, 7, 1), 1), (utc(2000, 1, 1), 0)), types=(STD, DST),
+                              footer=b"UTC0")),
+        ("three days of daylight time", tzif(transitions=((utc(2026, 5, 1, 1), 1), (utc(2026, 5, 4, 1), 0)),
+                                             types=(STD, DST), footer=b"AAA-1")),
+        ("daylight time for an hour", tzif(transitions=((utc(2026, 5, 1, 1), 1), (utc(2026, 5, 1, 2), 0)),
+                                           types=(STD, DST), footer=b"AAA-1")),
+        ("weekly changes all year", tzif(transitions=WEEKLY, types=(STD, DST), footer=b"AAA-1")),
+        ("duplicate transitions", tzif(transitions=((utc(2026, 3, 29, 1), 1), (utc(2026, 3, 29, 1), 2),
+                                                    (utc(2026, 10, 25, 1), 0)), types=(STD, DST, MORE),
+                                       footer=b"AAA-1")),
+        ("first transition inside the window", tzif(transitions=((utc(2026, 4, 5, 1), 1), (utc(2026, 10, 4, 1), 0)),
+                                                    types=(DST, STD), footer=b"AAA-1")),
+    ]
+    INSTANTS = [utc(2026, 1, 15), utc(2026, 5, 2), utc(2026, 7, 15), utc(2026, 12, 14)]
+
+    def test_records_show_what_glibc_says(self):
+        lo, hi = utc(2025, 12, 29), utc(2027, 1, 3)
+        for what, data in self.CASES:
+            with self.subTest(what), tzif_file(data) as f:
+                probe = tzoracle.Probe(PROBE)
+                changes = probe.c_library_changes(f.name, lo, hi)
+                records = probe.records([(t, f.name) for t in self.INSTANTS])
+                offsets = probe.c_library_offsets(f.name, self.INSTANTS)
+                for t, record, now in zip(self.INSTANTS, records, offsets):
+                    kind, problem, _ = tzoracle.judge_at(record, changes, t, now)
+                    self.assertIsNone(problem, "%s at %d (%s; glibc's changes %s)" % (what, t, kind, changes))
 
 
 if __name__ == "__main__":

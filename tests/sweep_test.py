@@ -43,29 +43,6 @@ def judge_zone(name, records):
     return verdicts
 
 
-def c_library_offsets(probe, tz, instants):
-    """The C library's own UTC offsets at `instants` under TZ=tz, asked of
-    its localtime_r without the layer."""
-    text = "".join("%d %s\n" % (t, tz) for t in instants)
-    out = subprocess.run([probe, "--c-library-offset"], input=text, capture_output=True, text=True,
-                         check=True).stdout
-    return [int(x) for x in out.split()]
-
-
-def c_library_changes(probe, tz, lo, hi):
-    """Every change of the C library's own offset in [lo, hi], by brute
-    force: asked hour by hour, and every second of an hour that changes."""
-    hours = list(range(lo, hi + 3600, 3600))
-    offsets = c_library_offsets(probe, tz, hours)
-    changes = []
-    for hour, before, after in zip(hours, offsets, offsets[1:]):
-        if before != after:
-            seconds = list(range(hour, hour + 3601))
-            by_second = c_library_offsets(probe, tz, seconds)
-            changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
-    return changes
-
-
 def judge_zone_by_its_c_library(probe, name, records):
     """judge_zone() for a C library that may read a zone otherwise than the
     zone data says (musl: "EST5EDT" as a rule string; a file with one
@@ -76,7 +53,8 @@ def judge_zone_by_its_c_library(probe, name, records):
     documents it cannot see.  Returns the verdicts and
     the years judged by the C library."""
     tz = zoneinfo.ZoneInfo(name)
-    step_before_1970, step_since_1970 = tzoracle.Probe(probe).scan_steps()
+    c_library = tzoracle.Probe(probe)
+    step_before_1970, step_since_1970 = c_library.scan_steps()
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
     checks = {}
@@ -85,7 +63,7 @@ def judge_zone_by_its_c_library(probe, name, records):
         around = [c[0] + d for c in tzoracle.changes_in_year(changes, year) for d in (-1, 0)]
         checks[year] = [t] + around
     instants = sorted({x for xs in checks.values() for x in xs})
-    said = dict(zip(instants, c_library_offsets(probe, name, instants)))
+    said = dict(zip(instants, c_library.c_library_offsets(name, instants)))
     verdicts, own_years = [], []
     for year, record in zip(years, records):
         t = instant_in(year)
@@ -94,7 +72,7 @@ def judge_zone_by_its_c_library(probe, name, records):
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
-        own = c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
+        own = c_library.c_library_changes(name, lo - 2 * 86400, hi + 2 * 86400)
         seen = without_short_returns(own, step_before_1970 if lo < 0 else step_since_1970)
         kind, problem, local_year = tzoracle.judge_at(record, seen, t, said[t])
         if seen != own:

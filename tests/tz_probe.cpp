@@ -11,9 +11,10 @@
 //   tz_probe --compare-with-scan INSTANT...
 //       under the TZ in its environment: exits 1, printing both records, if
 //       the record and the scanned record differ at any of the instants.
-//   tz_probe --prove FIRST LAST < FILE
-//       prints 1 if the TZif file proves that the offset does not change in
-//       [FIRST, LAST], else 0.
+//   tz_probe --change-instants FIRST LAST < FILE
+//       prints the instants in [FIRST, LAST] at which, by the TZif file, the
+//       offset can change, on one line ("" for none), or "no map" if the
+//       file cannot bound them.
 //   tz_probe --c-library-offset
 //       reads lines "INSTANT TZ" as above and prints for each the C
 //       library's own UTC offset at that instant (localtime_r's tm_gmtoff),
@@ -31,7 +32,7 @@
 
 #include "offset_changes.h"
 #include "posix_time_zone_internal.h"
-#include "zone_file_proof.h"
+#include "zone_file_map.h"
 
 namespace {
 
@@ -123,6 +124,25 @@ int compare_with_scan(int count, char** instants)
     return differ;
 }
 
+// The zone file on standard input as a map of where the offset can change.
+int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
+{
+    const int count = posix_tz::tzif_change_instants(0, first, last, nullptr, 0);
+    if (count == posix_tz::no_zone_file_map) {
+        printf("no map\n");
+        return 0;
+    }
+    // malloc, not new: the musl build links no C++ library.
+    posix_tz::seconds_t* instants =
+        static_cast<posix_tz::seconds_t*>(malloc(sizeof(posix_tz::seconds_t) * static_cast<size_t>(count + 1)));
+    const int again = posix_tz::tzif_change_instants(0, first, last, instants, count);
+    for (int i = 0; i < again && i < count; ++i)
+        printf(i == 0 ? "%lld" : " %lld", static_cast<long long>(instants[i]));
+    putchar('\n');
+    free(instants);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,11 +165,7 @@ int main(int argc, char** argv)
     }
     if (strcmp(mode, "--compare-with-scan") == 0)
         return compare_with_scan(argc - 2, argv + 2);
-    if (strcmp(mode, "--prove") == 0 && argc == 4) {
-        printf("%d\n", posix_tz::tzif_proves_no_change(0, strtoll(argv[2], nullptr, 10), strtoll(argv[3], nullptr, 10))
-                           ? 1
-                           : 0);
-        return 0;
-    }
+    if (strcmp(mode, "--change-instants") == 0 && argc == 4)
+        return print_change_instants(strtoll(argv[2], nullptr, 10), strtoll(argv[3], nullptr, 10));
     return print_records(strcmp(mode, "--scan-only") == 0 ? GetTimeZoneInformationByScanAt : GetTimeZoneInformationAt);
 }

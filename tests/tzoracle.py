@@ -283,3 +283,25 @@ class Probe:
         """The layer's sampling steps: before 1970, and from 1970 on."""
         out = subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout
         return [int(x) for x in out.split()]
+
+    def c_library_offsets(self, tz, instants):
+        """The C library's own UTC offsets at `instants` under TZ=tz, asked
+        of its localtime_r without the layer."""
+        text = "".join("%d %s\n" % (t, tz) for t in instants)
+        out = subprocess.run([self.path, "--c-library-offset"], input=text, capture_output=True, text=True,
+                             check=True, env=self.env).stdout
+        return [int(x) for x in out.split()]
+
+    def c_library_changes(self, tz, lo, hi):
+        """Every change of the C library's own offset in [lo, hi] as
+        (utc, offset_before, offset_after), by brute force: asked hour by
+        hour, and every second of an hour that changes."""
+        hours = list(range(lo, hi + 3600, 3600))
+        offsets = self.c_library_offsets(tz, hours)
+        changes = []
+        for hour, before, after in zip(hours, offsets, offsets[1:]):
+            if before != after:
+                seconds = list(range(hour, hour + 3601))
+                by_second = self.c_library_offsets(tz, seconds)
+                changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
+        return changes

@@ -18,36 +18,43 @@
 
 #include "posix_time_zone.h"
 #include "record_check.h"
-#include "zone_file_proof.h"
+#include "zone_file_map.h"
 
 namespace {
 
 const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
 
-// The zone-file reader on the whole input as a file.  Whatever it proves
-// must hold for the C library reading the same file: one offset at every
-// sampled instant of the window.
-void check_zone_file_proof(const std::uint8_t* data, std::size_t size, std::time_t first)
+// The zone-file reader on the whole input as a file.  Whatever map it
+// draws must hold for the C library reading the same file: at each sampled
+// instant of the window, the offset of the latest instant of change (or of
+// the window's start) before it.
+void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::time_t first)
 {
     const int fd = memfd_create("tzif", MFD_CLOEXEC);
     if (fd < 0)
         return;
     const std::int64_t last = first + 400 * 86400LL; // more than a year
-    if (write(fd, data, size) == static_cast<ssize_t>(size) && posix_tz::tzif_proves_no_change(fd, first, last)) {
+    const int room = 64;
+    posix_tz::seconds_t instants[room];
+    const int count = write(fd, data, size) == static_cast<ssize_t>(size)
+                          ? posix_tz::tzif_change_instants(fd, first, last, instants, room)
+                          : posix_tz::no_zone_file_map;
+    if (count != posix_tz::no_zone_file_map && count <= room) {
+        // Another TZ first: glibc reads a file again only for a new TZ.
+        setenv("TZ", "UTC0", 1);
+        tzset();
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
         setenv("TZ", path.c_str(), 1);
         tzset();
-        bool converted = false;
-        long offset = 0;
         for (int i = 0; i <= 64; ++i) {
             const std::time_t t = static_cast<std::time_t>(first + (last - first) / 64 * i);
-            struct tm tm;
-            if (localtime_r(&t, &tm) == nullptr)
-                continue;
-            if (converted && tm.tm_gmtoff != offset)
+            std::time_t anchor = static_cast<std::time_t>(first);
+            for (int j = 0; j < count && instants[j] <= t; ++j)
+                anchor = static_cast<std::time_t>(instants[j]);
+            struct tm at_t, at_anchor;
+            if (localtime_r(&t, &at_t) != nullptr && localtime_r(&anchor, &at_anchor) != nullptr &&
+                at_t.tm_gmtoff != at_anchor.tm_gmtoff)
                 std::abort();
-            converted = true;
-            offset = tm.tm_gmtoff;
         }
     }
     close(fd);
@@ -62,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t raw = 0;
     std::memcpy(&raw, data, 8);
     const std::time_t instant = static_cast<std::time_t>(static_cast<std::int64_t>(raw % (2 * span)) - span);
-    check_zone_file_proof(data, size, instant);
+    check_zone_file_map(data, size, instant);
     const std::string tz(reinterpret_cast<const char*>(data + 8), size - 8);
     if (tz.find('\0') != std::string::npos || tz.find("..") != std::string::npos || tz[0] == '/' ||
         tz.compare(0, 2, ":/") == 0)

@@ -1,22 +1,25 @@
-// Proves from a zone file that a year has no change of UTC offset.
+// The zone file as a map of where the C library's UTC offset can change.
 //
 // glibc reads a TZif file of version 2 or later like this (tzfile.c): before
 // the first transition and in a file without transitions, the first
-// standard-time type; between transitions, the type of the last one; at and
-// after the last transition, the file's footer, a POSIX TZ string.  So an
-// interval that lies at or after the last transition, in a file whose footer
-// has no daylight part, has one offset throughout, and so does all time in
-// a file without transitions (checked on Debian 12's glibc 2.36, whose
-// answer ignores the footer there).
+// standard-time type; between transitions, the type of the last one at or
+// before the instant; at and after the last transition, the file's footer, a
+// POSIX TZ string.  So, in a file whose transition times are in order, the
+// offset can change only at a transition, and past the last one only if the
+// footer has a daylight part.  A file without transitions has one offset
+// for all time (glibc then ignores the footer; checked on Debian 12's
+// glibc 2.36 and Debian 13's 2.41 by the tests that compare with the scan).
 //
-// Only the header, the time of the last transition and the footer are
-// read, with a few small reads.  Anything unexpected means "not proved".
-// The proof is only taken for glibc, whose way of finding the file it
-// mirrors: other C libraries find files differently (musl ignores TZDIR and
-// reads "EST5EDT" as a rule string) and always scan.
-#include "zone_file_proof.h"
+// Only the headers, the transition times and the footer are read, with a
+// few small reads.  Anything unexpected means "no map", and the caller
+// scans.  The map is only drawn for glibc, whose way of finding the file it
+// mirrors: other C libraries find and read files differently (musl ignores
+// TZDIR, reads "EST5EDT" as a rule string, and applies the footer to all
+// time in a file with one transition) and always scan.
+#include "zone_file_map.h"
 
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,15 +32,23 @@ namespace posix_tz {
 namespace {
 
 // Larger than any real zone file (the largest with leap seconds are under
-// 4 KiB); a larger file is not a zone file this proof trusts.
+// 4 KiB); a larger file is not a zone file this map trusts.
 const int64_t largest_zone_file = 64 * 1024;
 
 // The longest footer read: real ones are under 64 bytes.
 const int longest_footer = 127;
 
-// A TZif header: magic, version, 15 reserved bytes, then six 32-bit
-// big-endian counts (RFC 8536, section 3.1).
-const int header_size = 44;
+// A TZif header: the magic "TZif", a version byte, 15 reserved bytes, then
+// six 32-bit big-endian counts (RFC 8536, section 3.1).
+const int version_at = 4;
+const int counts_at = 20;
+const int count_size = 4;
+const int header_size = counts_at + 6 * count_size;
+
+// The transition times are read this many at a time (4 KiB): real zone
+// files have at most a few hundred.
+const int times_per_read = 512;
+const int v2_time_size = 8; // 64-bit times in the version 2 data
 
 struct tzif_counts {
     int64_t isut, isstd, leap, time, type, chars;
@@ -51,9 +62,12 @@ int64_t read_be32(const unsigned char* p)
 
 int64_t read_be64(const unsigned char* p)
 {
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i)
-        u = (u << 8) | p[i];
+    // One load and a byte swap: the transition table is read whole.
+    uint64_t u;
+    memcpy(&u, p, sizeof u);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    u = __builtin_bswap64(u);
+#endif
     return static_cast<int64_t>(u);
 }
 
@@ -67,10 +81,16 @@ bool read_exactly(int fd, void* to, int64_t size, int64_t at)
 bool read_header(int fd, int64_t at, tzif_counts* c)
 {
     unsigned char h[header_size];
-    if (!read_exactly(fd, h, header_size, at) || h[0] != 'T' || h[1] != 'Z' || h[2] != 'i' || h[3] != 'f' || h[4] < '2')
+    if (!read_exactly(fd, h, header_size, at) || h[0] != 'T' || h[1] != 'Z' || h[2] != 'i' || h[3] != 'f' ||
+        h[version_at] < '2')
         return false;
-    *c = {read_be32(h + 20), read_be32(h + 24), read_be32(h + 28),
-          read_be32(h + 32), read_be32(h + 36), read_be32(h + 40)};
+    const unsigned char* counts = h + counts_at;
+    *c = {read_be32(counts),
+          read_be32(counts + count_size),
+          read_be32(counts + 2 * count_size),
+          read_be32(counts + 3 * count_size),
+          read_be32(counts + 4 * count_size),
+          read_be32(counts + 5 * count_size)};
     return c->isut >= 0 && c->isstd >= 0 && c->leap >= 0 && c->time >= 0 && c->type >= 0 && c->chars >= 0;
 }
 
@@ -123,6 +143,22 @@ bool standard_time_only(const char* tz)
     return p != nullptr && *p == '\0';
 }
 
+// Reads the footer at `at` into `footer` (of `size` bytes), which must end
+// the file: "\n", a TZ string of no other line ends, "\n".  Leaves the
+// string, after the first "\n", ended by a '\0'.
+bool read_footer(int fd, int64_t at, char* footer, size_t size)
+{
+    const ssize_t footer_size = pread(fd, footer, size, static_cast<off_t>(at));
+    if (footer_size < 2 || footer_size == static_cast<ssize_t>(size) || footer[0] != '\n' ||
+        footer[footer_size - 1] != '\n')
+        return false;
+    footer[footer_size - 1] = '\0';
+    for (ssize_t i = 1; i < footer_size - 1; ++i)
+        if (footer[i] == '\n')
+            return false;
+    return true;
+}
+
 #if defined(__GLIBC__)
 
 // True if a TZ value reads as a rule string (a name, then an offset): the C
@@ -151,7 +187,7 @@ bool join_path(char* path, size_t size, const char* dir, const char* name)
 }
 
 // The file glibc reads for the current TZ, into `path`; false if it reads
-// none or this proof does not follow it there.
+// none or this map does not follow it there.
 bool zone_file_path(char* path, size_t size)
 {
     const char* tz = getenv("TZ");
@@ -173,11 +209,11 @@ bool zone_file_path(char* path, size_t size)
 
 } // namespace
 
-bool tzif_proves_no_change(int fd, seconds_t first, seconds_t last)
+int tzif_change_instants(int fd, seconds_t first, seconds_t last, seconds_t* instants, int capacity)
 {
     // With a 32-bit time_t glibc reads the version 1 data and no footer.
-    if (sizeof(time_t) != 8)
-        return false;
+    if (sizeof(time_t) != 8 || first > last)
+        return no_zone_file_map;
 
     // Version 1 data first, with 32-bit times; then the version 2 header and
     // data, with 64-bit times; then the footer, "\n" TZ-string "\n", which
@@ -185,59 +221,67 @@ bool tzif_proves_no_change(int fd, seconds_t first, seconds_t last)
     // reads, and the footer must end no further in than a zone file can.
     tzif_counts v1, v2;
     if (!read_header(fd, 0, &v1))
-        return false;
+        return no_zone_file_map;
     const int64_t v2_header = header_size + data_size(v1, 4);
     if (v2_header > largest_zone_file || !read_header(fd, v2_header, &v2) || v2.leap != 0)
-        return false;
+        return no_zone_file_map;
     const int64_t v2_data = v2_header + header_size;
-    const int64_t footer_at = v2_data + data_size(v2, 8);
+    const int64_t footer_at = v2_data + data_size(v2, v2_time_size);
     if (footer_at > largest_zone_file)
-        return false;
-
+        return no_zone_file_map;
     char footer[longest_footer + 3]; // "\n", the string, "\n", and one more to see the end
-    const ssize_t footer_size = pread(fd, footer, sizeof footer, static_cast<off_t>(footer_at));
-    if (footer_size < 2 || footer_size == static_cast<ssize_t>(sizeof footer) || footer[0] != '\n' ||
-        footer[footer_size - 1] != '\n')
-        return false;
-    footer[footer_size - 1] = '\0';
-    for (ssize_t i = 1; i < footer_size - 1; ++i)
-        if (footer[i] == '\n')
-            return false;
+    if (!read_footer(fd, footer_at, footer, sizeof footer))
+        return no_zone_file_map;
 
-    if (v2.time == 0)
-        return true;
-    unsigned char last_transition[8];
-    if (!read_exactly(fd, last_transition, 8, v2_data + (v2.time - 1) * 8))
-        return false;
-    return read_be64(last_transition) <= first && first <= last && standard_time_only(footer + 1);
+    // The transitions, which must be in order (glibc's search assumes it);
+    // those in the interval are where the offset can change.
+    int count = 0;
+    seconds_t previous = 0;
+    for (int64_t done = 0; done < v2.time;) {
+        unsigned char times[times_per_read * v2_time_size];
+        const int64_t batch = v2.time - done < times_per_read ? v2.time - done : times_per_read;
+        if (!read_exactly(fd, times, batch * v2_time_size, v2_data + done * v2_time_size))
+            return no_zone_file_map;
+        for (int64_t i = 0; i < batch; ++i, ++done) {
+            const seconds_t at = read_be64(times + i * v2_time_size);
+            if (done > 0 && at < previous)
+                return no_zone_file_map;
+            if (at >= first && at <= last && (count == 0 || at != previous)) {
+                if (count < capacity)
+                    instants[count] = at;
+                ++count;
+            }
+            previous = at;
+        }
+    }
+    // At and after the last transition, the footer's rules.
+    if (v2.time > 0 && last >= previous && !standard_time_only(footer + 1))
+        return no_zone_file_map;
+    return count;
 }
 
-bool zone_file_proves_no_change(seconds_t first, seconds_t last)
+int zone_file_change_instants(seconds_t first, seconds_t last, seconds_t* instants, int capacity)
 {
 #if defined(__GLIBC__)
-    // glibc's own reading of the zone, from the localtime_r that the caller
-    // made first: `daylight` is nonzero when the rules it uses past the last
-    // transition (the footer) have a daylight part, and then no proof can
-    // hold.  Most zones with daylight time stop here, before any reading.
-    if (daylight != 0)
-        return false;
     // A set-user-ID or otherwise secure process: glibc ignores TZDIR and
-    // refuses some paths there, so prove nothing.
+    // refuses some paths there, so draw no map.
     if (getauxval(AT_SECURE) != 0)
-        return false;
+        return no_zone_file_map;
     char path[4096];
     if (!zone_file_path(path, sizeof path))
-        return false;
+        return no_zone_file_map;
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    const bool proved = tzif_proves_no_change(fd, first, last);
+        return no_zone_file_map;
+    const int count = tzif_change_instants(fd, first, last, instants, capacity);
     close(fd);
-    return proved;
+    return count;
 #else
     (void)first;
     (void)last;
-    return false;
+    (void)instants;
+    (void)capacity;
+    return no_zone_file_map;
 #endif
 }
 
