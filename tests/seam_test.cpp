@@ -1,0 +1,90 @@
+// The layer through its seams: a clock that fails, and local time from a
+// table that cannot describe every instant, as a C library with a 32-bit
+// time_t cannot past 2038-01-19 03:14:07 UTC.  Never another instant's
+// record: a query the layer cannot answer gives TIME_ZONE_ID_INVALID with a
+// zeroed record.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix_time_zone_internal.h"
+
+namespace {
+
+using posix_tz::local_time_type;
+using posix_tz::seconds_t;
+
+const seconds_t day = posix_tz::seconds_per_day;
+const seconds_t last_32_bit_second = 2147483647; // 2038-01-19 03:14:07 UTC
+const seconds_t early_march_2037 = last_32_bit_second - 320 * day; // 4 March, in EST
+
+// New York's offsets in 2037 and 2038, as a 32-bit C library gives them:
+// EDT from 8 March to 1 November 2037 and from 14 March 2038 (UTC), and
+// nothing past its last second.
+bool new_york_32_bit(seconds_t instant, local_time_type* type)
+{
+    const seconds_t edt_2037 = 2120108400, est_2037 = 2140668000, edt_2038 = 2152162800;
+    if (instant > last_32_bit_second)
+        return false;
+    const bool daylight = (instant >= edt_2037 && instant < est_2037) || instant >= edt_2038;
+    *type = daylight ? local_time_type{-4 * 3600, "EDT"} : local_time_type{-5 * 3600, "EST"};
+    return true;
+}
+
+TIME_ZONE_INFORMATION filled()
+{
+    TIME_ZONE_INFORMATION tzi;
+    std::memset(&tzi, 0xA5, sizeof tzi);
+    return tzi;
+}
+
+bool is_zero(const TIME_ZONE_INFORMATION& tzi)
+{
+    static const TIME_ZONE_INFORMATION zero = {};
+    return std::memcmp(&tzi, &zero, sizeof tzi) == 0;
+}
+
+TEST(Seams, AYearTheQueryCannotDescribeHasNoRecord)
+{
+    // 2037 is whole: its rules.  In 2038 the year's window reaches past the
+    // last second, before and after that second itself.
+    TIME_ZONE_INFORMATION tzi = filled();
+    EXPECT_EQ(posix_tz::TimeZoneInformationFromQuery(new_york_32_bit, early_march_2037, &tzi), TIME_ZONE_ID_STANDARD);
+    EXPECT_EQ(tzi.DaylightDate.wMonth, 3);
+    EXPECT_EQ(tzi.StandardDate.wMonth, 11);
+    for (const seconds_t instant : {last_32_bit_second - 9 * day, last_32_bit_second, last_32_bit_second + day}) {
+        tzi = filled();
+        EXPECT_EQ(posix_tz::TimeZoneInformationFromQuery(new_york_32_bit, instant, &tzi), TIME_ZONE_ID_INVALID)
+            << instant;
+        EXPECT_TRUE(is_zero(tzi)) << instant;
+    }
+}
+
+time_t failing_clock(time_t* now)
+{
+    errno = EOVERFLOW; // as a 32-bit time() past 2038
+    if (now != nullptr)
+        *now = static_cast<time_t>(-1);
+    return static_cast<time_t>(-1);
+}
+
+time_t last_second_of_1969(time_t* now)
+{
+    errno = 0; // time() succeeds, and -1 is the instant
+    if (now != nullptr)
+        *now = static_cast<time_t>(-1);
+    return static_cast<time_t>(-1);
+}
+
+TEST(Seams, AFailedClockGivesInvalidAndZeros)
+{
+    TIME_ZONE_INFORMATION tzi = filled();
+    EXPECT_EQ(posix_tz::TimeZoneInformationNow(failing_clock, &tzi), TIME_ZONE_ID_INVALID);
+    EXPECT_TRUE(is_zero(tzi));
+    // The instant -1 itself is no failure.
+    tzi = filled();
+    EXPECT_NE(posix_tz::TimeZoneInformationNow(last_second_of_1969, &tzi), TIME_ZONE_ID_INVALID);
+}
+
+} // namespace
