@@ -1,7 +1,8 @@
 # Packages a user can install, made with cpack from a build tree:
 #   a Debian package (cpack -G DEB in build/release), and
 #   a zip of the Windows programs (scripts/package --windows puts the 32-bit
-#   and the 64-bit build into one zip, one folder each).
+#   and the 64-bit build into one zip, one folder each);
+# and the documents installed on Linux with the program.
 set(CPACK_PACKAGE_NAME time-zone-report) # Debian names have no underscores
 set(CPACK_PACKAGE_VENDOR "time_zone_report")
 # The package's maintainer, "Name <mail>", in its Maintainer field and in its
