@@ -108,9 +108,10 @@ long offset_at(local_time_query query, seconds_t instant, long fallback)
 }
 
 // True if the offset changes from `before` to `after` exactly at `instant`.
-bool changes_at(local_time_query query, seconds_t instant, long before, long after)
+// The instant itself is asked first: in most years it has not changed.
+bool offset_changes_exactly_at(local_time_query query, seconds_t instant, long before, long after)
 {
-    return offset_at(query, instant - 1, after) == before && offset_at(query, instant, before) == after;
+    return offset_at(query, instant, before) == after && offset_at(query, instant - 1, after) == before;
 }
 
 // Which occurrence a change on the 4th weekday of its month, in the month's
@@ -131,10 +132,9 @@ unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_
             const days_t fourth_date = first_of_month + (first - 1) + 3 * days_per_week;
             const seconds_t fourth = fourth_date * seconds_per_day + time_of_day - clock_offset;
             const seconds_t fifth = fourth + days_per_week * seconds_per_day;
-            const long at_fourth = offset_at(query, fourth, before);
-            if (at_fourth == after && offset_at(query, fourth - 1, after) == before)
+            if (offset_changes_exactly_at(query, fourth, before, after))
                 return 4;
-            if (at_fourth == before && changes_at(query, fifth, before, after))
+            if (offset_changes_exactly_at(query, fifth, before, after))
                 return last_occurrence;
         }
     }

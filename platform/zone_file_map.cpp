@@ -161,14 +161,6 @@ bool read_footer(int fd, int64_t at, char* footer, size_t size)
 
 #if defined(__GLIBC__)
 
-// True if a TZ value reads as a rule string (a name, then an offset): the C
-// library would use it as rules, not as a file name.
-bool looks_like_rule_string(const char* tz)
-{
-    const char* p = skip_name(tz);
-    return p != nullptr && (*p == '+' || *p == '-' || (*p >= '0' && *p <= '9'));
-}
-
 // Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
 // they do not fit.  (Plain loops: each further C-library function costs
 // this short-lived process a dynamic symbol lookup.)
@@ -195,7 +187,10 @@ bool zone_file_path(char* path, size_t size)
         tz = "/etc/localtime";
     if (*tz == ':')
         ++tz;
-    if (*tz == '\0' || looks_like_rule_string(tz))
+    // glibc looks for a file of that name even where TZ reads as a rule
+    // string ("EST5EDT", "GMT0"), and reads the rules only if there is none;
+    // so does the map, which then finds no file.
+    if (*tz == '\0')
         return false;
     if (*tz == '/')
         return join_path(path, size, nullptr, tz + 1); // the slash put back
