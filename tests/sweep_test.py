@@ -6,8 +6,10 @@ SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
 judges a probe built on musl, which reads some zone names as rule strings.  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
-Prints the figures and fails on any inexact representable zone-year, and on
-any record that is out of range or whose status or biases are wrong.
+Prints the figures and fails on any inexact representable zone-year, on
+any record that is out of range or whose status or biases are wrong, and on
+any rule whose choice between the 4th and the last weekday the zone's own
+change in another year contradicts (tzoracle.judge_week).
 """
 import collections
 import concurrent.futures
@@ -56,14 +58,18 @@ def instant_in(year):
 
 
 def judge_zone(name, records):
-    """(kind, problem, year) for each year of zone `name`."""
+    """(kind, problem, year) for each year of zone `name`, and how many
+    rules' weeks another year judged (see tzoracle.judge_week)."""
     tz = zoneinfo.ZoneInfo(name)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
+    month_changes = tzoracle.month_changes_of(name)
+    week_counts = collections.Counter()
     verdicts = []
     for year, record in zip(range(FIRST_YEAR, LAST_YEAR + 1), records):
         t = instant_in(year)
-        verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t)))
-    return verdicts
+        verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t), month_changes,
+                                          week_counts))
+    return verdicts, week_counts
 
 
 def main():
@@ -85,8 +91,13 @@ def main():
 
     rule_string_names = [n for n in names if MUSL and musl_reads_as_rule_string(n)]
     file_names = [n for n in names if n not in rule_string_names]
+    week_counts = collections.Counter()
+    verdicts = {}
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
-        verdicts = dict(zip(file_names, pool.map(judge_zone, file_names, [records[n] for n in file_names])))
+        for n, (zone_verdicts, zone_week_counts) in zip(
+                file_names, pool.map(judge_zone, file_names, [records[n] for n in file_names])):
+            verdicts[n] = zone_verdicts
+            week_counts.update(zone_week_counts)
     for n in rule_string_names:
         verdicts[n] = judge_rule_string_name(sys.argv[1], n, records[n])
     if MUSL:
@@ -109,6 +120,8 @@ def main():
     print("representable %d, exact %d, inexact or wrong %d" % (representable, exact, len(failures)))
     for kind, count in sorted(kinds.items()):
         print("  %-24s %6d" % (kind, count))
+    print("rules on a 4th weekday in the month's last week: %d judged in another year, %d in none" %
+          (week_counts["week judged in another year"], week_counts["week judged in no year"]))
     print("time: layer %.1f s, oracle %.1f s" % (probed - started, time.monotonic() - probed))
     for f in failures[:50]:
         print("FAIL", f)
