@@ -115,15 +115,21 @@ bool offset_changes_exactly_at(local_time_query query, seconds_t instant, long b
 }
 
 // Which occurrence a change on the 4th weekday of its month, in the month's
-// last seven days, stands for: 5 if, in the nearest years in which the month
-// has a 5th such weekday, the same change lands on that last one; 4 if it
-// stays on the 4th.  Years in which it does neither are passed over.
+// last seven days, stands for, decided by the nearest year before and the
+// nearest after in which the month has a 5th such weekday: 5 if the same
+// change lands on that last one, 4 if on the 4th.  A year in which it does
+// neither decides nothing (the zone had another rule then), and the years
+// beyond it are not asked; the nearer year wins, the later one on a tie.
 // `time_of_day` is on a clock `clock_offset` seconds ahead of UTC.
 unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day, seconds_t time_of_day,
                               long clock_offset, long before, long after)
 {
-    for (year_t distance = 1; distance <= years_to_compare; ++distance) {
-        for (year_t other = year + distance; other >= year - distance; other -= 2 * distance) {
+    unsigned occurrence = 4;
+    year_t farthest = years_to_compare;
+    const year_t steps[] = {1, -1}; // later years first
+    for (const year_t step : steps) {
+        for (year_t distance = 1; distance <= farthest; ++distance) {
+            const year_t other = year + step * distance;
             const days_t first_of_month = days_from_civil(other, day.month, 1);
             const unsigned first =
                 1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
@@ -132,13 +138,17 @@ unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_
             const days_t fourth_date = first_of_month + (first - 1) + 3 * days_per_week;
             const seconds_t fourth = fourth_date * seconds_per_day + time_of_day - clock_offset;
             const seconds_t fifth = fourth + days_per_week * seconds_per_day;
-            if (offset_changes_exactly_at(query, fourth, before, after))
-                return 4;
-            if (offset_changes_exactly_at(query, fifth, before, after))
-                return last_occurrence;
+            if (offset_changes_exactly_at(query, fourth, before, after)) {
+                occurrence = 4;
+                farthest = distance - 1; // only a nearer earlier year overrules it
+            } else if (offset_changes_exactly_at(query, fifth, before, after)) {
+                occurrence = last_occurrence;
+                farthest = distance - 1;
+            }
+            break;
         }
     }
-    return 4;
+    return occurrence;
 }
 
 // The rule for change `c`, read on a clock `clock_offset` seconds ahead of

@@ -3,6 +3,7 @@
 // range, and exits 0 with nothing on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,12 +18,7 @@
 
 namespace {
 
-// The program under test, and the layer's probe built with it.
-std::string report_path()
-{
-    return program_under_test("TIME_ZONE_REPORT", REPORT_PATH);
-}
-
+// The layer's probe built with the program under test (report_path()).
 std::string probe_path()
 {
     return program_under_test("TZ_PROBE", TZ_PROBE_PATH);
@@ -95,6 +91,7 @@ std::string Hostile::dir_;
 
 void expect_sound_report(const process_result& r)
 {
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(check_report(r.out), "");
@@ -146,7 +143,9 @@ std::vector<std::string> hostile_settings(const std::string& dir)
 // program cannot be sounder than its C library there.
 int c_library_dies(const std::string& setting)
 {
-    return run_process({probe_path(), "--c-library-now"}, {setting}).signal;
+    const process_result r = run_process({probe_path(), "--c-library-now"}, {setting});
+    EXPECT_FALSE(r.timed_out);
+    return r.signal;
 }
 
 TEST_F(Hostile, TimeZoneSettings)
@@ -154,6 +153,7 @@ TEST_F(Hostile, TimeZoneSettings)
     for (const std::string& setting : hostile_settings(dir_)) {
         SCOPED_TRACE(setting.substr(0, 80));
         const process_result r = run_process({report_path()}, {setting});
+        EXPECT_FALSE(r.timed_out);
         if (const int signal = c_library_dies(setting))
             EXPECT_EQ(r.signal, signal);
         else
@@ -161,10 +161,10 @@ TEST_F(Hostile, TimeZoneSettings)
     }
 }
 
-TEST_F(Hostile, ZoneFileProofGivesTheScannedRecord)
+TEST_F(Hostile, ZoneFileMapGivesTheScannedRecord)
 {
-    // Where the layer may prove from the zone file that a year has no
-    // change, its record must be the one that scanning the year gives.
+    // Where the layer may take from the zone file the instants at which the
+    // offset can change, its record must be the one that scanning gives.
     const std::vector<std::string> instants = {"-3786825600", "0", "1797249600", "4102444800"}; // 1850 to 2100
     for (const std::string& setting : hostile_settings(dir_)) {
         SCOPED_TRACE(setting.substr(0, 80));
@@ -173,6 +173,7 @@ TEST_F(Hostile, ZoneFileProofGivesTheScannedRecord)
         std::vector<std::string> argv = {probe_path(), "--compare-with-scan"};
         argv.insert(argv.end(), instants.begin(), instants.end());
         const process_result r = run_process(argv, {setting});
+        EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.out, "");
     }
@@ -191,6 +192,46 @@ TEST_F(Hostile, NoLocaltimeFile)
                     {"TZ"});
     expect_sound_report(r);
     EXPECT_EQ(r.out.substr(0, 34), "GetTimeZoneInformation returns 0,\n");
+}
+
+TEST(Probe, RefusesWhatItCannotRead)
+{
+    // The probe the Python tests drive: a misspelt mode or a malformed
+    // query must stop them, with one line saying why, not pass unnoticed.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* input;
+    } cases[] = {
+        {{"--no-such-mode"}, ""},
+        {{"--scan-onyl"}, "0 UTC\n"},
+        {{"--scan-only", "extra"}, "0 UTC\n"},
+        {{"--scan-step", "1"}, ""},
+        {{"--c-library-now", "1"}, ""},
+        {{"--change-instants", "1"}, ""},
+        {{"--change-instants", "1", "2", "3"}, ""},
+        {{"--change-instants", "1", "x"}, ""},
+        {{"--compare-with-scan"}, ""},
+        {{"--compare-with-scan", "12a"}, ""},
+        {{}, "0\n"},                        // no TZ
+        {{}, "UTC\n"},                      // no instant
+        {{}, "12x UTC\n"},                  // not a number
+        {{}, "99999999999999999999 UTC\n"}, // out of range
+        {{}, "0 UTC\n\n"},                  // an empty line after a good one
+        {{"--c-library-offset"}, "x UTC\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string arguments = testing::PrintToString(c.arguments);
+        SCOPED_TRACE(arguments + " reading " + testing::PrintToString(std::string(c.input)));
+        // The shell feeds the input ($1) to the probe ($0) with the arguments.
+        std::vector<std::string> argv = {"/bin/sh", "-c", "input=$1; shift; printf '%s' \"$input\" | \"$0\" \"$@\"",
+                                         probe_path(), c.input};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const process_result r = run_process(argv);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.compare(0, 10, "tz_probe: "), 0) << r.err;
+    }
 }
 
 } // namespace

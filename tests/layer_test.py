@@ -23,7 +23,7 @@ def judge_zone(record, name, t):
     """(kind, problem, year) for the record of zone `name` at instant t."""
     now = tzoracle.zoneinfo_offset(zoneinfo.ZoneInfo(name), t)
     changes = tzoracle.zone_changes(name, tzoracle.local_year(t, now))
-    return tzoracle.judge_at(record, changes, t, now)
+    return tzoracle.judge_at(record, changes, t, now, tzoracle.month_changes_of(name))
 
 
 INSTANTS = [utc(2026, 12, 14, 12), utc(2026, 7, 1), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1),

@@ -2,7 +2,13 @@
 // GetTimeZoneInformation, and the built program as a process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,12 +16,6 @@
 #include "process.h"
 
 namespace {
-
-// The program under test, and the layer's probe built with it.
-std::string report_path()
-{
-    return program_under_test("TIME_ZONE_REPORT", REPORT_PATH);
-}
 
 // The 17 lines, from a status as printed and the sixteen members in record
 // order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
@@ -64,6 +64,7 @@ TEST(Report, PrintsEveryMemberInItsPlace)
                      "StandardDate.wSecond is '15'.\n"
                      "StandardDate.wMilliseconds is '16'.\n"
                      "StandardDate.wDayOfWeek is '11'.\n");
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
 }
@@ -90,6 +91,7 @@ TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const process_result r = run_scripted(c.script);
+        EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.out, expected_report(c.status, c.members));
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.err, "");
@@ -99,6 +101,7 @@ TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
 TEST(Command, IgnoresItsArguments)
 {
     const process_result plain = run_process({report_path()}, {"TZ=America/New_York"});
+    ASSERT_FALSE(plain.timed_out);
     ASSERT_EQ(plain.exit_status, 0);
     EXPECT_EQ(plain.err, "");
     size_t lines = 0;
@@ -117,6 +120,7 @@ TEST(Command, IgnoresItsArguments)
         std::vector<std::string> argv = {report_path()};
         argv.insert(argv.end(), args.begin(), args.end());
         const process_result r = run_process(argv, {"TZ=America/New_York"});
+        EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.out, plain.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_status, 0);
@@ -128,9 +132,11 @@ TEST(Command, DiesOrFailsOnABrokenPipe)
     // As command-line tools do: killed by SIGPIPE, or, where SIGPIPE is
     // ignored, a write error.
     const process_result r = run_process({report_path()}, {}, stdout_to::broken_pipe);
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, SIGPIPE);
     const process_result ignored =
         run_process({"/bin/sh", "-c", "trap '' PIPE; exec \"$0\"", report_path()}, {}, stdout_to::broken_pipe);
+    EXPECT_FALSE(ignored.timed_out);
     EXPECT_EQ(ignored.exit_status, 1);
     EXPECT_EQ(ignored.err, "time_zone_report: write error: Broken pipe\n");
 }
@@ -147,9 +153,56 @@ TEST(Command, FailsWhenTheReportCannotBeWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         const process_result r = run_process({report_path()}, {}, c.target);
+        EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.err, std::string("time_zone_report: write error: ") + c.error + "\n");
     }
+}
+
+TEST(Process, KillsAChildThatOutlivesItsLimit)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"a child that sleeps", {"/bin/sleep", "1000"}},
+        // The shell's children hold the pipes open too: the limit must
+        // hold all the same.
+        {"a child whose children sleep", {"/bin/sh", "-c", "sleep 1000 & sleep 1000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto started = std::chrono::steady_clock::now();
+        const process_result r = run_process(c.argv, {}, stdout_to::pipe, 1);
+        const auto seconds_taken =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(r.timed_out);
+        EXPECT_EQ(r.signal, SIGKILL);
+        EXPECT_EQ(r.exit_status, -1);
+        EXPECT_LT(seconds_taken, 30); // 1 s, and room for a loaded machine
+    }
+}
+
+TEST(Process, AHangingProgramFailsItsTest)
+{
+    // This test program runs one of its own tests with a program that never
+    // ends in place of time_zone_report: that test must fail, well within
+    // its own limit, and say why.
+    char dir_template[] = "/tmp/time_zone_report_hang.XXXXXX";
+    const std::string dir = mkdtemp(dir_template);
+    const std::string hanging = dir + "/hang";
+    std::ofstream(hanging) << "#!/bin/sh\nexec sleep 1000\n";
+    ASSERT_EQ(chmod(hanging.c_str(), 0755), 0);
+    char self[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+
+    const process_result r = run_process({self, "--gtest_filter=Command.FailsWhenTheReportCannotBeWritten"},
+                                         {"TIME_ZONE_REPORT=" + hanging, "PROCESS_TIME_LIMIT=1"}, stdout_to::pipe, 60);
+    unlink(hanging.c_str());
+    rmdir(dir.c_str());
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.out.find("timed_out"), std::string::npos) << r.out;
 }
 
 } // namespace

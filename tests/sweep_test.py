@@ -8,8 +8,10 @@ data says: there its own localtime_r is the referee (see
 judge_zone_by_its_c_library).  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
-Prints the figures and fails on any inexact representable zone-year, and on
-any record that is out of range or whose status or biases are wrong.
+Prints the figures and fails on any inexact representable zone-year, on
+any record that is out of range or whose status or biases are wrong, and on
+any rule whose choice between the 4th and the last weekday the zone's own
+change in another year contradicts (tzoracle.judge_week).
 """
 import collections
 import concurrent.futures
@@ -33,14 +35,19 @@ def instant_in(year):
 
 
 def judge_zone(name, records):
-    """(kind, problem, year) for each year of zone `name`."""
+    """(kind, problem, year) for each year of zone `name`, how many rules'
+    weeks another year judged (see tzoracle.judge_week), and the years
+    judged by the C library's own changes: none here."""
     tz = zoneinfo.ZoneInfo(name)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
+    month_changes = tzoracle.month_changes_of(name)
+    week_counts = collections.Counter()
     verdicts = []
     for year, record in zip(range(FIRST_YEAR, LAST_YEAR + 1), records):
         t = instant_in(year)
-        verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t)))
-    return verdicts
+        verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t), month_changes,
+                                          week_counts))
+    return verdicts, week_counts, []
 
 
 def judge_zone_by_its_c_library(probe, name, records):
@@ -50,13 +57,14 @@ def judge_zone_by_its_c_library(probe, name, records):
     own offsets agree with the data at the judged instant and around each
     of the year's changes, the data judges; elsewhere the changes the C
     library itself makes, found by brute force, do, less those the layer
-    documents it cannot see.  Returns the verdicts and
-    the years judged by the C library."""
+    documents it cannot see.  Returns what judge_zone does."""
     tz = zoneinfo.ZoneInfo(name)
     c_library = tzoracle.Probe(probe)
     step_before_1970, step_since_1970 = c_library.scan_steps()
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
+    month_changes = tzoracle.month_changes_of(name)
+    week_counts = collections.Counter()
     checks = {}
     for year in years:
         t = instant_in(year)
@@ -68,7 +76,7 @@ def judge_zone_by_its_c_library(probe, name, records):
     for year, record in zip(years, records):
         t = instant_in(year)
         if all(said[x] == tzoracle.zoneinfo_offset(tz, x) for x in checks[year]):
-            verdicts.append(tzoracle.judge_at(record, changes, t, said[t]))
+            verdicts.append(tzoracle.judge_at(record, changes, t, said[t], month_changes, week_counts))
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
@@ -78,7 +86,7 @@ def judge_zone_by_its_c_library(probe, name, records):
         if seen != own:
             kind = "there and back within a scan step"
         verdicts.append((kind, problem, local_year))
-    return verdicts, own_years
+    return verdicts, week_counts, own_years
 
 
 def without_short_returns(changes, step):
@@ -115,17 +123,19 @@ def main():
     probed = time.monotonic()
 
     own_years = {}
+    week_counts = collections.Counter()
+    verdicts = {}
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
         if MUSL:
             judged = pool.map(judge_zone_by_its_c_library, [sys.argv[1]] * len(names), names,
                               [records[n] for n in names])
-            verdicts = {}
-            for n, (v, own) in zip(names, judged):
-                verdicts[n] = v
-                if own:
-                    own_years[n] = own
         else:
-            verdicts = dict(zip(names, pool.map(judge_zone, names, [records[n] for n in names])))
+            judged = pool.map(judge_zone, names, [records[n] for n in names])
+        for n, (zone_verdicts, zone_week_counts, zone_own_years) in zip(names, judged):
+            verdicts[n] = zone_verdicts
+            week_counts.update(zone_week_counts)
+            if zone_own_years:
+                own_years[n] = zone_own_years
     if own_years:
         print("judged by the C library's own changes, where it reads the zone otherwise than its data: %d zone-years"
               " of %d zones: %s" % (sum(map(len, own_years.values())), len(own_years),
@@ -148,6 +158,8 @@ def main():
     print("representable %d, exact %d, inexact or wrong %d" % (representable, exact, len(failures)))
     for kind, count in sorted(kinds.items()):
         print("  %-24s %6d" % (kind, count))
+    print("rules on a 4th weekday in the month's last week: %d judged in another year, %d in none" %
+          (week_counts["week judged in another year"], week_counts["week judged in no year"]))
     print("time: layer %.1f s, oracle %.1f s" % (probed - started, time.monotonic() - probed))
     for f in failures[:50]:
         print("FAIL", f)

@@ -25,6 +25,11 @@
 //   tz_probe --scan-step
 //       prints the layer's sampling steps in seconds, before 1970 and from
 //       1970 on.
+//
+// An unknown mode, a wrong number of arguments, an argument or input line
+// that is not what the mode reads: one line on standard error, exit 2, so
+// that a typo in a test cannot pass for a mode.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +45,35 @@ typedef DWORD (*record_query)(time_t, LPTIME_ZONE_INFORMATION);
 
 using posix_tz::GetTimeZoneInformationAt;
 using posix_tz::GetTimeZoneInformationByScanAt;
+
+const int usage_error = 2; // exit status
+
+// Says what is wrong, and with what text (if any), in one line; exits 2.
+[[noreturn]] void fail(const char* what, const char* text)
+{
+    if (text != nullptr)
+        fprintf(stderr, "tz_probe: %s: '%s'\n", what, text);
+    else
+        fprintf(stderr, "tz_probe: %s\n", what);
+    exit(usage_error);
+}
+
+// The decimal integer that `text` holds, from `text` to *end (nullptr: to
+// the end of the string); exits 2 if there is none, or it is out of range.
+long long integer(const char* text, char** end)
+{
+    errno = 0;
+    char* rest = nullptr;
+    const long long value = strtoll(text, &rest, 10);
+    const bool digits = rest != text && text[0] != ' ' && text[0] != '\t';
+    if (!digits || errno == ERANGE || (end == nullptr && *rest != '\0'))
+        fail("not an integer", text);
+    if (static_cast<long long>(static_cast<time_t>(value)) != value)
+        fail("out of time_t's range", text);
+    if (end != nullptr)
+        *end = rest;
+    return value;
+}
 
 // A zone name as the layer wrote it (ASCII in WCHARs), "-" if empty.
 void print_name(const WCHAR* name)
@@ -69,17 +103,22 @@ void print_record(DWORD status, const TIME_ZONE_INFORMATION& tzi)
 }
 
 // Reads the next line "INSTANT TZ" from standard input and puts its TZ in
-// force; false at the end of the input.
+// force; false at the end of the input.  The TZ is everything after the
+// first space, and may be empty.
 bool next_query(time_t* instant)
 {
-    static char line[4096];
+    static char line[65536];
     if (fgets(line, sizeof line, stdin) == nullptr)
         return false;
-    line[strcspn(line, "\n")] = '\0';
+    const size_t length = strcspn(line, "\n");
+    if (line[length] != '\n' && !feof(stdin))
+        fail("query line too long", nullptr);
+    line[length] = '\0';
     char* rest = nullptr;
-    *instant = static_cast<time_t>(strtoll(line, &rest, 10));
-    while (*rest == ' ')
-        ++rest;
+    *instant = static_cast<time_t>(integer(line, &rest));
+    if (*rest != ' ')
+        fail("expected \"INSTANT TZ\"", line);
+    ++rest;
     if (strcmp(rest, "-") == 0)
         unsetenv("TZ");
     else
@@ -110,7 +149,7 @@ int compare_with_scan(int count, char** instants)
 {
     int differ = 0;
     for (int i = 0; i < count; ++i) {
-        const time_t instant = static_cast<time_t>(strtoll(instants[i], nullptr, 10));
+        const time_t instant = static_cast<time_t>(integer(instants[i], nullptr));
         TIME_ZONE_INFORMATION record = {}, scanned = {};
         const DWORD status = GetTimeZoneInformationAt(instant, &record);
         const DWORD scanned_status = GetTimeZoneInformationByScanAt(instant, &scanned);
@@ -148,24 +187,32 @@ int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
-    if (strcmp(mode, "--scan-step") == 0) {
+    const int arguments = argc > 1 ? argc - 2 : 0; // after the mode
+    if (strcmp(mode, "") == 0 && argc <= 1)
+        return print_records(GetTimeZoneInformationAt);
+    if (strcmp(mode, "--scan-only") == 0 && arguments == 0)
+        return print_records(GetTimeZoneInformationByScanAt);
+    if (strcmp(mode, "--scan-step") == 0 && arguments == 0) {
         printf("%lld %lld\n", static_cast<long long>(posix_tz::scan_step_before_1970),
                static_cast<long long>(posix_tz::scan_step_since_1970));
         return 0;
     }
-    if (strcmp(mode, "--c-library-now") == 0) {
+    if (strcmp(mode, "--c-library-now") == 0 && arguments == 0) {
         print_c_library_offset(time(nullptr));
         return 0;
     }
-    if (strcmp(mode, "--c-library-offset") == 0) {
+    if (strcmp(mode, "--c-library-offset") == 0 && arguments == 0) {
         time_t instant;
         while (next_query(&instant))
             print_c_library_offset(instant);
         return 0;
     }
-    if (strcmp(mode, "--compare-with-scan") == 0)
-        return compare_with_scan(argc - 2, argv + 2);
-    if (strcmp(mode, "--change-instants") == 0 && argc == 4)
-        return print_change_instants(strtoll(argv[2], nullptr, 10), strtoll(argv[3], nullptr, 10));
-    return print_records(strcmp(mode, "--scan-only") == 0 ? GetTimeZoneInformationByScanAt : GetTimeZoneInformationAt);
+    if (strcmp(mode, "--compare-with-scan") == 0 && arguments >= 1)
+        return compare_with_scan(arguments, argv + 2);
+    if (strcmp(mode, "--change-instants") == 0 && arguments == 2)
+        return print_change_instants(integer(argv[2], nullptr), integer(argv[3], nullptr));
+    const bool known = strcmp(mode, "--scan-only") == 0 || strcmp(mode, "--scan-step") == 0 ||
+                       strcmp(mode, "--c-library-now") == 0 || strcmp(mode, "--c-library-offset") == 0 ||
+                       strcmp(mode, "--compare-with-scan") == 0 || strcmp(mode, "--change-instants") == 0;
+    fail(known ? "wrong number of arguments for" : "unknown mode", mode);
 }

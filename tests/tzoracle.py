@@ -255,15 +255,132 @@ def judge(record, year_changes, year, offset_now, offset_start):
 
 REPRESENTABLE = ("no change", "one change", "two changes")
 
+# How far judge_week looks for a year in which the month has a 5th such
+# weekday: February has one only in a leap year that starts it on that
+# weekday, 28 years apart within a century, 40 across 2100 (no leap year).
+YEARS_TO_WALK = 40
 
-def judge_at(record, changes, t, offset_now):
+
+def month_changes_of(name):
+    """A function (year, month) -> the changes of zone `name` within two
+    days of that calendar month, from its TZif data, and past the file's
+    last transition from zoneinfo, scanned over that month alone."""
+    changes, footer = read_tzif(os.path.join(zoneinfo_dir(), name))
+    return month_changes_from(changes, footer, zoneinfo.ZoneInfo(name))
+
+
+def month_changes_from(changes, footer, tz):
+    """month_changes_of() for a zone's TZif `changes` and footer, and its
+    zoneinfo `tz`."""
+    last = changes[-1][0] if changes else None
+
+    def month_changes(year, month):
+        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
+        lo = (days_from_civil(year, month, 1) - 2) * 86400
+        hi = (days_from_civil(*next_month, 1) + 2) * 86400
+        found = [c for c in changes if lo <= c[0] <= hi]
+        if "," in footer and (last is None or last < hi):
+            found += scan_zoneinfo(tz, lo if last is None else max(lo, last + 1), hi)
+        return found
+
+    return month_changes
+
+
+def weekday(year, month, day):
+    """0 = Sunday, as Windows counts."""
+    return (datetime.date(year, month, day).weekday() + 1) % 7
+
+
+def has_fifth(year, month, day_of_week):
+    """True if the month has five of that weekday in `year`."""
+    first = 1 + (day_of_week - weekday(year, month, 1)) % 7
+    return first + 28 <= calendar.monthrange(year, month)[1]
+
+
+def judge_week(rule, change, clock, year, month_changes):
+    """A change on a 4th weekday in the last seven days of its month is
+    written as the 4th or as the last (5); in this year both give the same
+    day.  The zone's own change decides, in the nearest year before and the
+    nearest after in which the month has a 5th such weekday, if there the
+    zone keeps the same rule: a change with the same offsets, in the same
+    month, on the same weekday, at the same time of day on the same clock,
+    on the 4th or the 5th occurrence.  The record's rule, evaluated there as
+    Windows does, must land on that change (on either year's, if both are
+    as near and they differ).  Returns (problem, the year that judged), or
+    (None, None) if neither year judges."""
+    _, month, day_of_week, _, hour, minute, second, _ = rule
+    time_of_day = hour * 3600 + minute * 60 + second
+    judged = []  # (distance, year, day of the zone's change, whether the rule lands on it)
+    for step in (-1, 1):
+        other = year + step
+        while 1 <= other <= 9999 and abs(other - year) <= YEARS_TO_WALK and not has_fifth(other, month, day_of_week):
+            other += step
+        if not 1 <= other <= 9999 or abs(other - year) > YEARS_TO_WALK:
+            continue
+        for at, before, after in month_changes(other, month):
+            days, seconds = divmod(at + clock, 86400)
+            date = datetime.date.fromordinal(EPOCH + days)
+            if ((before, after) == change[1:] and (date.year, date.month) == (other, month) and date.day > 21 and
+                    weekday(other, month, date.day) == day_of_week and seconds == time_of_day):
+                judged.append((abs(other - year), other, date.day, rule_local_seconds(other, rule) - clock == at))
+    if not judged:
+        return None, None
+    nearest = [j for j in judged if j[0] == min(j[0] for j in judged)]
+    if any(lands for _, _, _, lands in nearest):
+        return None, nearest[0][1]
+    _, other, day, _ = nearest[0]
+    return ("%s: occurrence %d, but in %d the zone changes on the %s, %d %s" %
+            (rule, rule[3], other, "5th" if day > 28 else "4th", day, calendar.month_abbr[month])), other
+
+
+def in_last_week_of_a_4_weekday_month(change, clock):
+    """True if `change`, on clock `clock`, falls in the last seven days of
+    its month, in a month with only four of that weekday."""
+    local = change[0] + clock
+    date = datetime.date.fromordinal(EPOCH + local // 86400)
+    last_day = calendar.monthrange(date.year, date.month)[1]
+    return date.day + 7 > last_day and date.day <= 28
+
+
+def judge_weeks(record, year_changes, year, offset_start, month_changes):
+    """judge_week() for each rule of the record that shows a change on a 4th
+    weekday in its month's last week.  Returns (problem or None, how many
+    rules another year judged, how many no year could judge)."""
+    offsets = {offset_start} | {c[2] for c in year_changes}
+    if not year_changes or not members_in_range(record):
+        return None, 0, 0
+    standard, daylight = min(offsets), max(offsets)
+    into, out = expected_rule_changes(year_changes, offset_start, standard)
+    judged = unjudged = 0
+    for name, rule, change, clock in (("DaylightDate", record.daylight, into, standard),
+                                      ("StandardDate", record.standard, out, daylight)):
+        if change is None or not in_last_week_of_a_4_weekday_month(change, clock):
+            continue
+        problem, other = judge_week(rule, change, clock, year, month_changes)
+        if problem is not None:
+            return "%s %s" % (name, problem), judged, unjudged
+        judged += other is not None
+        unjudged += other is None
+    return None, judged, unjudged
+
+
+def judge_at(record, changes, t, offset_now, month_changes=None, week_counts=None):
     """judge() for the record given at instant t, when `offset_now` was in
     force and `changes` hold the zone's changes around the local year of t.
-    Returns (kind, problem, local year)."""
+    With `month_changes` (see month_changes_of), a rule on a 4th weekday in
+    its month's last week is also judged in another year (judge_week), and
+    `week_counts`, a Counter if given, counts the rules judged so and those
+    no year could judge.  Returns (kind, problem, local year)."""
     year = local_year(t, offset_now)
     in_year = changes_in_year(changes, year)
     start = in_year[0][1] if in_year else offset_now
-    return judge(record, in_year, year, offset_now, start) + (year,)
+    kind, problem = judge(record, in_year, year, offset_now, start)
+    if problem is None and month_changes is not None:
+        problem, judged, unjudged = judge_weeks(record, in_year, year, start, month_changes)
+        if week_counts is not None:
+            week_counts["week judged in another year"] += judged
+            week_counts["week judged in no year"] += unjudged
+    return kind, problem, year
 
 
 class Probe:
