@@ -7,7 +7,7 @@
 //         DaylightDate's 8 members, StandardDate's 8 members (record order)
 //         StandardName DaylightName
 //       With --scan-only, the record always comes from scanning the year,
-//       never from a proof from the zone file.
+//       never at the zone file's instants of change alone.
 //   tz_probe --compare-with-scan INSTANT...
 //       under the TZ in its environment: exits 1, printing both records, if
 //       the record and the scanned record differ at any of the instants.

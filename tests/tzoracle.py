@@ -4,7 +4,7 @@ It reads the system's zone data itself (TZif, RFC 8536), confirms what it
 read against Python's standard zoneinfo, and evaluates a Windows
 TIME_ZONE_INFORMATION record the way Windows does.  It shares no code with
 the layer, which takes every offset from localtime_r (it reads a zone file
-only to prove that a year has no change; see proof_test.py).
+only as a map of where the offset can change; see zone_file_map_test.py).
 """
 import calendar
 import datetime

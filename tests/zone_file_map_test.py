@@ -2,7 +2,7 @@
 draws one, the record must be exactly the record that scanning gives, and
 on crafted files, what glibc's own localtime_r says, found by brute force.
 
-Usage: proof_test.py PATH_TO_TZ_PROBE
+Usage: zone_file_map_test.py PATH_TO_TZ_PROBE
 PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
 comparison (1850-2100).
 """
@@ -54,7 +54,7 @@ def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, 
 
 
 class EveryZone(unittest.TestCase):
-    def test_proof_gives_the_scanned_record_every_year(self):
+    def test_map_gives_the_scanned_record_every_year(self):
         # One instant a year, in a different month each year.
         years = range(FIRST_YEAR, LAST_YEAR + 1)
         instants = [utc(y, y % 12 + 1, 15, 12) for y in years]
@@ -62,10 +62,10 @@ class EveryZone(unittest.TestCase):
         jobs = max(1, min(os.cpu_count() or 1, 8))
         chunks = [[(t, n) for n in names[i::jobs] for t in instants] for i in range(jobs)]
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            proved = list(pool.map(records, chunks))
+            mapped = list(pool.map(records, chunks))
             scanned = list(pool.map(lambda c: records(c, "--scan-only"), chunks))
         differ = []
-        for chunk, a, b in zip(chunks, proved, scanned):
+        for chunk, a, b in zip(chunks, mapped, scanned):
             for q, x, y in zip(chunk, a.splitlines(), b.splitlines()):
                 if x != y:
                     differ.append("%s at %d: %s / scanned %s" % (q[1], q[0], x, y))
