@@ -8,15 +8,21 @@ Builds the linux-arm64 and linux-armhf presets under BUILD_DIR, with the
 layer's probe, and checks for each build: the executables are for its
 processor; every zone's record equals the native build's, now and in 1950,
 2037, 2039 and 2100, and so does the program's report for a few zones; with
-the clock moved to 2038 and 2040 by faketime (which qemu, a native program,
-obeys, and passes on to the emulated one), New York's rules are its real
-ones; cpack makes a Debian package of the build's architecture.  Also checks
-that configure refuses a time_t narrower than 64 bits where the C library
-offers a wider one.
+the clock moved to 2038 and 2040, New York's rules are its real ones; cpack
+makes a Debian package of the build's architecture.  Also checks that
+configure refuses a time_t narrower than 64 bits where the C library offers
+a wider one.
 
-Exits 77 (skipped) when a cross compiler, qemu-user or faketime is missing
-(scripts/install-deps --cross installs them), except in CI (CI=true), where
-that is a failure.
+The clock is moved by faketime where qemu is a dynamically linked program
+(Debian 12's): faketime preloads its library into qemu, whose clock calls
+serve the emulated program's.  A statically linked qemu (Debian 13's) takes
+no preloaded library; there the emulated program itself gets one,
+fixed_clock.cpp, built here for the target.  A zone whose rules change in
+2038 shows that the program saw the moved clock.
+
+Exits 77 (skipped) when a cross compiler, qemu-user, or faketime for a
+dynamically linked qemu, is missing (scripts/install-deps --cross installs
+them), except in CI (CI=true), where that is a failure.
 """
 import collections
 import datetime
@@ -34,6 +40,8 @@ import tzoracle
 
 SKIPPED = 77
 SOURCE, BUILD, NATIVE_PROBE, NATIVE_PROGRAM = sys.argv[1:5]
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLOCKS = {}  # preset: how its clock is moved, from clocks()
 
 Target = collections.namedtuple("Target", "triplet qemu elf_class machine debian_architecture")
 TARGETS = {
@@ -65,11 +73,30 @@ MEMBERS = ["wYear", "wMonth", "wDayOfWeek", "wDay", "wHour", "wMinute", "wSecond
 
 
 def missing_tools():
-    tools = ["faketime", "dpkg-deb", "readelf"]
+    tools = ["dpkg-deb", "readelf"]
     for t in TARGETS.values():
         tools += [t.triplet + "-g++", t.qemu]
     missing = [t for t in tools if shutil.which(t) is None]
-    return missing + [sysroot(t) for t in TARGETS.values() if not os.path.isdir(os.path.join(sysroot(t), "lib"))]
+    missing += [sysroot(t) for t in TARGETS.values() if not os.path.isdir(os.path.join(sysroot(t), "lib"))]
+    if not missing and "faketime" in CLOCKS.values() and shutil.which("faketime") is None:
+        missing.append("faketime")
+    return missing
+
+
+def qemu_is_dynamic(target):
+    """True if the target's qemu is a dynamically linked program, which
+    faketime can reach."""
+    headers = subprocess.run(["readelf", "-l", shutil.which(target.qemu)], capture_output=True, text=True,
+                             check=True).stdout
+    return "INTERP" in headers
+
+
+def clocks():
+    """How each build's clock is moved: "faketime" through qemu, or
+    "fixed_clock" preloaded into the emulated program."""
+    if any(shutil.which(t.qemu) is None for t in TARGETS.values()) or shutil.which("readelf") is None:
+        return {}
+    return {preset: "faketime" if qemu_is_dynamic(t) else "fixed_clock" for preset, t in TARGETS.items()}
 
 
 def sysroot(target):
@@ -80,21 +107,34 @@ def tree(preset):
     return os.path.join(BUILD, preset)
 
 
+def fixed_clock(preset):
+    return os.path.join(tree(preset), "fixed_clock.so")
+
+
 def build(preset):
     for args in (["cmake", "--preset", preset, "-B", tree(preset), "-DTIME_ZONE_REPORT_PROBE=ON",
                   "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"], ["cmake", "--build", tree(preset)]):
         subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    # With the program's own requests for a 64-bit time_t (CMakeLists.txt).
+    subprocess.run([TARGETS[preset].triplet + "-g++", "-D_FILE_OFFSET_BITS=64", "-D_TIME_BITS=64", "-O2", "-Wall",
+                    "-Wextra", "-Werror", "-fPIC", "-shared", "-o", fixed_clock(preset),
+                    os.path.join(HERE, "fixed_clock.cpp")], check=True)
 
 
 def emulated(preset, program, args=(), fake_date=None, **kwargs):
-    """Runs `program` of a cross-build under qemu; with `fake_date`, qemu
-    runs under faketime, whose preloaded library qemu keeps from the
-    emulated program (-U LD_PRELOAD)."""
+    """Runs `program` of a cross-build under qemu; with `fake_date` (New
+    York's local time), on a clock moved to that date: by faketime around
+    qemu, whose preloaded library qemu keeps from the emulated program
+    (-U LD_PRELOAD), or by fixed_clock.so preloaded into the emulated
+    program."""
     target = TARGETS[preset]
-    command = [target.qemu, "-U", "LD_PRELOAD", "-L", sysroot(target)] + [program] + list(args)
-    if fake_date is not None:
+    command = [target.qemu, "-U", "LD_PRELOAD", "-L", sysroot(target)]
+    if fake_date is not None and CLOCKS[preset] == "faketime":
         command = ["faketime", fake_date] + command
-    return subprocess.run(command, capture_output=True, **kwargs)
+    elif fake_date is not None:
+        command += ["-E", "LD_PRELOAD=" + fixed_clock(preset),
+                    "-E", "FIXED_CLOCK_SECONDS=%d" % unix_time(fake_date, "America/New_York")]
+    return subprocess.run(command + [program] + list(args), capture_output=True, **kwargs)
 
 
 def records(probe_command, queries):
@@ -121,7 +161,8 @@ def report(text):
 
 
 def unix_time(text, zone):
-    """The instant faketime makes of a date: local time in the zone of TZ."""
+    """The instant faketime makes of a date: local time in the zone of TZ
+    (New York's, or the same in the zone that shows the year)."""
     local = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
     return int(local.replace(tzinfo=zoneinfo.ZoneInfo(zone)).timestamp())
 
@@ -279,12 +320,16 @@ def note():
         out = subprocess.run([target.qemu, "--version"], capture_output=True, text=True, check=True).stdout
         versions.append("%s (%s) -L %s" % (out.splitlines()[0], shutil.which(target.qemu), sysroot(target)))
     size, glibc = c_library("linux-armhf", [])
-    print("NOTE: cross builds run under %s; faketime %s; armhf's default time_t %d bits, glibc %d.%d" %
-          ("; ".join(versions), shutil.which("faketime"), size * 8, glibc[0], glibc[1]))
+    ways = {"faketime": "faketime (%s) around qemu, a dynamically linked program" % shutil.which("faketime"),
+            "fixed_clock": "tests/fixed_clock.cpp preloaded into the emulated program (qemu is statically linked)"}
+    moved = "; ".join("%s by %s" % (preset, ways[way]) for preset, way in CLOCKS.items())
+    print("NOTE: cross builds run under %s; clock moved for %s; armhf's default time_t %d bits, glibc %d.%d" %
+          ("; ".join(versions), moved, size * 8, glibc[0], glibc[1]))
     sys.stdout.flush()
 
 
 if __name__ == "__main__":
+    CLOCKS.update(clocks())
     missing = missing_tools()
     if missing and os.environ.get("CI") == "true":
         print("FAILED: CI must test the ARM cross-builds, but " + ", ".join(missing) + " is missing")
