@@ -1,0 +1,344 @@
+"""The Linux program cross-built for 64-bit ARM (arm64) and 32-bit ARM
+(armhf) with Debian's cross compilers, and run here under qemu's user-mode
+emulator, with the target's C library from Debian's cross packages (-L).
+
+Usage: cross_test.py SOURCE_DIR BUILD_DIR NATIVE_TZ_PROBE NATIVE_TIME_ZONE_REPORT
+
+Builds the linux-arm64 and linux-armhf presets under BUILD_DIR, with the
+layer's probe, and checks for each build: the executables are for its
+processor; every zone's record equals the native build's, now and in 1950,
+2037, 2039 and 2100, and so does the program's report for a few zones; with
+the clock moved to 2038 and 2040, New York's rules are its real ones; cpack
+makes a Debian package of the build's architecture.  Also checks that
+configure refuses a time_t narrower than 64 bits where the C library offers
+a wider one.
+
+The clock is moved by faketime where qemu is a dynamically linked program
+(Debian 12's): faketime preloads its library into qemu, whose clock calls
+serve the emulated program's.  A statically linked qemu (Debian 13's) takes
+no preloaded library; there the emulated program itself gets one,
+fixed_clock.cpp, built here for the target.  A zone whose rules change in
+2038 shows that the program saw the moved clock.
+
+Exits 77 (skipped) when a cross compiler, qemu-user, or faketime for a
+dynamically linked qemu, is missing (scripts/install-deps --cross installs
+them), except in CI (CI=true), where that is a failure.
+"""
+import collections
+import datetime
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zoneinfo
+
+import tzoracle
+
+SKIPPED = 77
+SOURCE, BUILD, NATIVE_PROBE, NATIVE_PROGRAM = sys.argv[1:5]
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLOCKS = {}  # preset: how its clock is moved, from clocks()
+
+Target = collections.namedtuple("Target", "triplet qemu elf_class machine debian_architecture")
+TARGETS = {
+    "linux-arm64": Target("aarch64-linux-gnu", "qemu-aarch64", "ELF64", "AArch64", "arm64"),
+    "linux-armhf": Target("arm-linux-gnueabihf", "qemu-arm", "ELF32", "ARM", "armhf"),
+}
+# Zones whose reports are compared line for line with the native program's:
+# two hemispheres, one without changes, one with a negative save in its data.
+PROGRAM_ZONES = ["America/New_York", "Australia/Sydney", "Asia/Tokyo", "Europe/Dublin"]
+# A zone whose rules change in 2038: New York's of 1987-2006 (the 1st
+# Sunday of April to the last Sunday of October) until 2037, its real ones
+# from 2038 on.  Its report shows which year the program saw.
+LATER_ZONE = """
+Rule	Later	1987	2037	-	Apr	Sun>=1	2:00	1:00	D
+Rule	Later	1987	2037	-	Oct	lastSun	2:00	0	S
+Rule	Later	2038	max	-	Mar	Sun>=8	2:00	1:00	D
+Rule	Later	2038	max	-	Nov	Sun>=1	2:00	0	S
+Zone	Cross/Later	-5:00	Later	E%sT
+"""
+# New York's rules, as its data has them from 2007 on: the 2nd Sunday of
+# March to the 1st Sunday of November, at 02:00.
+NEW_YORK_RULES = {"DaylightDate": {"wMonth": 3, "wDay": 2, "wDayOfWeek": 0, "wHour": 2},
+                  "StandardDate": {"wMonth": 11, "wDay": 1, "wDayOfWeek": 0, "wHour": 2}}
+# Faked dates (New York's local time) and the state in force then: 1 is
+# standard time, 2 daylight time.  10 January 2038 is before the end of a
+# 32-bit time_t (19 January), but its year's scan reaches past it.
+FAKE_DATES = [("2038-01-10 12:00:00", 1), ("2038-06-01 12:00:00", 2), ("2040-06-01 12:00:00", 2)]
+MEMBERS = ["wYear", "wMonth", "wDayOfWeek", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds"]  # record order
+
+
+def missing_tools():
+    tools = ["dpkg-deb", "readelf"]
+    for t in TARGETS.values():
+        tools += [t.triplet + "-g++", t.qemu]
+    missing = [t for t in tools if shutil.which(t) is None]
+    missing += [sysroot(t) for t in TARGETS.values() if not os.path.isdir(os.path.join(sysroot(t), "lib"))]
+    if not missing and "faketime" in CLOCKS.values() and shutil.which("faketime") is None:
+        missing.append("faketime")
+    return missing
+
+
+def qemu_is_dynamic(target):
+    """True if the target's qemu is a dynamically linked program, which
+    faketime can reach."""
+    headers = subprocess.run(["readelf", "-l", shutil.which(target.qemu)], capture_output=True, text=True,
+                             check=True).stdout
+    return "INTERP" in headers
+
+
+def clocks():
+    """How each build's clock is moved: "faketime" through qemu, or
+    "fixed_clock" preloaded into the emulated program."""
+    if any(shutil.which(t.qemu) is None for t in TARGETS.values()) or shutil.which("readelf") is None:
+        return {}
+    return {preset: "faketime" if qemu_is_dynamic(t) else "fixed_clock" for preset, t in TARGETS.items()}
+
+
+def sysroot(target):
+    return "/usr/" + target.triplet
+
+
+def tree(preset):
+    return os.path.join(BUILD, preset)
+
+
+def fixed_clock(preset):
+    return os.path.join(tree(preset), "fixed_clock.so")
+
+
+def build(preset):
+    for args in (["cmake", "--preset", preset, "-B", tree(preset), "-DTIME_ZONE_REPORT_PROBE=ON",
+                  "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"], ["cmake", "--build", tree(preset)]):
+        subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    # With the program's own requests for a 64-bit time_t (CMakeLists.txt).
+    subprocess.run([TARGETS[preset].triplet + "-g++", "-D_FILE_OFFSET_BITS=64", "-D_TIME_BITS=64", "-O2", "-Wall",
+                    "-Wextra", "-Werror", "-fPIC", "-shared", "-o", fixed_clock(preset),
+                    os.path.join(HERE, "fixed_clock.cpp")], check=True)
+
+
+def emulated(preset, program, args=(), fake_date=None, **kwargs):
+    """Runs `program` of a cross-build under qemu; with `fake_date` (New
+    York's local time), on a clock moved to that date: by faketime around
+    qemu, whose preloaded library qemu keeps from the emulated program
+    (-U LD_PRELOAD), or by fixed_clock.so preloaded into the emulated
+    program."""
+    target = TARGETS[preset]
+    command = [target.qemu, "-U", "LD_PRELOAD", "-L", sysroot(target)]
+    if fake_date is not None and CLOCKS[preset] == "faketime":
+        command = ["faketime", fake_date] + command
+    elif fake_date is not None:
+        command += ["-E", "LD_PRELOAD=" + fixed_clock(preset),
+                    "-E", "FIXED_CLOCK_SECONDS=%d" % unix_time(fake_date, "America/New_York")]
+    return subprocess.run(command + [program] + list(args), capture_output=True, **kwargs)
+
+
+def records(probe_command, queries):
+    text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
+    out = subprocess.run(probe_command, input=text, capture_output=True, text=True, check=True).stdout
+    return [tzoracle.Record(line) for line in out.splitlines()]
+
+
+def emulated_records(preset, queries):
+    target = TARGETS[preset]
+    command = [target.qemu, "-L", sysroot(target), os.path.join(tree(preset), "tz_probe")]
+    return records(command, queries)
+
+
+def report(text):
+    """The program's 17 lines as (status, {rule: {member: value}})."""
+    lines = text.splitlines()
+    status = int(re.fullmatch(r"GetTimeZoneInformation returns (-?\d+),", lines[0]).group(1))
+    rules = {"DaylightDate": {}, "StandardDate": {}}
+    for line in lines[1:]:
+        rule, member, value = re.fullmatch(r"(\w+)\.(\w+) is '(\d+)'\.", line).groups()
+        rules[rule][member] = int(value)
+    return status, rules
+
+
+def unix_time(text, zone):
+    """The instant faketime makes of a date: local time in the zone of TZ
+    (New York's, or the same in the zone that shows the year)."""
+    local = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
+    return int(local.replace(tzinfo=zoneinfo.ZoneInfo(zone)).timestamp())
+
+
+def utc(*date):
+    return int(datetime.datetime(*date, 12, tzinfo=datetime.timezone.utc).timestamp())
+
+
+def c_library(preset, flags):
+    """sizeof(time_t) in bytes and the glibc version of a target, as a
+    program compiled with `flags` finds them at run time."""
+    target = TARGETS[preset]
+    with tempfile.TemporaryDirectory() as d:
+        source = os.path.join(d, "c_library.cpp")
+        with open(source, "w") as f:
+            f.write('#include <gnu/libc-version.h>\n#include <stdio.h>\n#include <time.h>\n'
+                    'int main() { printf("%zu %s\\n", sizeof(time_t), gnu_get_libc_version()); }\n')
+        program = os.path.join(d, "c_library")
+        subprocess.run([target.triplet + "-g++"] + flags + [source, "-o", program], check=True)
+        size, version = emulated(preset, program, text=True, check=True).stdout.split()
+    return int(size), tuple(int(x) for x in version.split(".")[:2])
+
+
+class CrossBuilds(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.zone_dir = tempfile.TemporaryDirectory()
+        source = os.path.join(cls.zone_dir.name, "later.zi")
+        with open(source, "w") as f:
+            f.write(LATER_ZONE)
+        tzoracle.zic(source, cls.zone_dir.name)
+        cls.later_zone = ":" + os.path.join(cls.zone_dir.name, "Cross", "Later")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.zone_dir.cleanup()
+
+    def test_executables_are_for_the_target(self):
+        for preset, target in TARGETS.items():
+            for program in ("time_zone_report", "tz_probe"):
+                with self.subTest(preset=preset, program=program):
+                    header = subprocess.run(["readelf", "-h", os.path.join(tree(preset), program)],
+                                            capture_output=True, text=True, check=True).stdout
+                    self.assertRegex(header, r"Class:\s+%s\n" % target.elf_class)
+                    self.assertRegex(header, r"Machine:\s+%s\n" % target.machine)
+                    if target.debian_architecture == "armhf":
+                        self.assertRegex(header, r"Flags:.*hard-float ABI")
+
+    def test_every_zone_as_native(self):
+        now = int(datetime.datetime.now(datetime.timezone.utc).timestamp())
+        instants = [now, utc(1950, 1, 15), utc(2037, 7, 1), utc(2039, 1, 15), utc(2100, 7, 1)]
+        queries = [(t, name) for name in tzoracle.zone_names() for t in instants]
+        native = records([NATIVE_PROBE], queries)
+        for preset in TARGETS:
+            with self.subTest(preset=preset):
+                cross = emulated_records(preset, queries)
+                self.assertEqual(len(cross), len(queries))
+                differ = ["%s at %d" % (q[1], q[0]) for q, a, b in zip(queries, cross, native) if vars(a) != vars(b)]
+                print("%s: %d zones at %d instants, %d records differ from the native build's %s" %
+                      (preset, len(queries) // len(instants), len(instants), len(differ), differ[:10]),
+                      file=sys.stderr)
+                self.assertEqual(differ, [])
+
+    def test_program_as_native(self):
+        for zone in PROGRAM_ZONES:
+            env = dict(os.environ, TZ=zone)
+            native = subprocess.run([NATIVE_PROGRAM], env=env, capture_output=True, check=True).stdout
+            self.assertEqual(len(native.splitlines()), 17)
+            for preset in TARGETS:
+                with self.subTest(preset=preset, zone=zone):
+                    r = emulated(preset, os.path.join(tree(preset), "time_zone_report"), env=env)
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    self.assertEqual(r.stdout, native)
+
+    def test_later_zone_tells_the_year(self):
+        """The zone that shows the faked clock reached the program has other
+        rules this year, unless this year is 2038 or later."""
+        if datetime.date.today().year >= 2038:
+            self.skipTest("this year already has the zone's later rules")
+        r = subprocess.run([NATIVE_PROGRAM], env=dict(os.environ, TZ=self.later_zone), capture_output=True,
+                           text=True, check=True)
+        _, rules = report(r.stdout)
+        self.assertEqual((rules["DaylightDate"]["wMonth"], rules["DaylightDate"]["wDay"]), (4, 1))
+        self.assertEqual((rules["StandardDate"]["wMonth"], rules["StandardDate"]["wDay"]), (10, 5))
+
+    def test_new_york_past_2038(self):
+        for preset in TARGETS:
+            for date, status in FAKE_DATES:
+                for zone in ("America/New_York", self.later_zone):
+                    with self.subTest(preset=preset, date=date, zone=zone):
+                        env = dict(os.environ, TZ=zone)
+                        r = emulated(preset, os.path.join(tree(preset), "time_zone_report"), fake_date=date,
+                                     env=env, text=True)
+                        self.assertEqual((r.returncode, r.stderr), (0, ""))
+                        got_status, rules = report(r.stdout)
+                        # The plain facts.
+                        self.assertEqual(got_status, status)
+                        for rule, members in NEW_YORK_RULES.items():
+                            for member, value in members.items():
+                                self.assertEqual(rules[rule][member], value, (rule, member))
+                        # And the native layer's record at the same instant.
+                        instant = unix_time(date, "America/New_York")
+                        [native] = records([NATIVE_PROBE], [(instant, zone)])
+                        self.assertEqual(got_status, native.status)
+                        self.assertEqual([rules["DaylightDate"][m] for m in MEMBERS], list(native.daylight))
+                        self.assertEqual([rules["StandardDate"][m] for m in MEMBERS], list(native.standard))
+
+    def test_debian_package(self):
+        native = subprocess.run([NATIVE_PROGRAM], env=dict(os.environ, TZ="America/New_York"), capture_output=True,
+                                check=True).stdout
+        for preset, target in TARGETS.items():
+            with self.subTest(preset=preset), tempfile.TemporaryDirectory() as d:
+                subprocess.run(["cpack", "-B", d], cwd=tree(preset), check=True, stdout=subprocess.DEVNULL)
+                [deb] = glob.glob(os.path.join(d, "*.deb"))
+                self.assertTrue(deb.endswith("_%s.deb" % target.debian_architecture), deb)
+                info = subprocess.run(["dpkg-deb", "--info", deb], capture_output=True, text=True, check=True).stdout
+                self.assertRegex(info, r"\n Architecture: %s\n" % target.debian_architecture)
+                root = os.path.join(d, "root")
+                subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+                packaged = os.path.join(root, "usr/bin/time_zone_report")
+                # Stripped by the cross-build's own strip, and still runs.
+                sections = [subprocess.run(["readelf", "-S", p], capture_output=True, text=True, check=True).stdout
+                            for p in (os.path.join(tree(preset), "time_zone_report"), packaged)]
+                self.assertIn(".symtab", sections[0])
+                self.assertNotIn(".symtab", sections[1])
+                r = emulated(preset, packaged, env=dict(os.environ, TZ="America/New_York"), check=True)
+                self.assertEqual(r.stdout, native)
+
+    def test_configure_refuses_narrow_time_t(self):
+        """armhf with the 64-bit time_t requests undone: configure fails if
+        time_t is then narrower than 64 bits and the C library (glibc 2.34 or
+        later) has a wider one; it warns with an older glibc."""
+        undo = ["-U_TIME_BITS", "-U_FILE_OFFSET_BITS"]
+        size, glibc = c_library("linux-armhf", undo)
+        narrow = os.path.join(BUILD, "linux-armhf-narrow-time")
+        shutil.rmtree(narrow, ignore_errors=True)
+        r = subprocess.run(["cmake", "--preset", "linux-armhf", "-B", narrow, "-DCMAKE_CXX_FLAGS=" + " ".join(undo)],
+                           cwd=SOURCE, capture_output=True, text=True)
+        print("armhf without the requests: %d-bit time_t, glibc %d.%d; configure exits %d" %
+              (size * 8, glibc[0], glibc[1], r.returncode), file=sys.stderr)
+        if size >= 8:
+            self.assertEqual(r.returncode, 0, r.stderr)
+        elif glibc >= (2, 34):
+            self.assertNotEqual(r.returncode, 0)
+            self.assertIn("time_t is narrower than 64 bits", r.stderr)
+        else:
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("has no wider one", r.stderr)
+
+
+def note():
+    """Which qemu and sysroots ran the builds, and armhf's default time_t."""
+    versions = []
+    for target in TARGETS.values():
+        out = subprocess.run([target.qemu, "--version"], capture_output=True, text=True, check=True).stdout
+        versions.append("%s (%s) -L %s" % (out.splitlines()[0], shutil.which(target.qemu), sysroot(target)))
+    size, glibc = c_library("linux-armhf", [])
+    ways = {"faketime": "faketime (%s) around qemu, a dynamically linked program" % shutil.which("faketime"),
+            "fixed_clock": "tests/fixed_clock.cpp preloaded into the emulated program (qemu is statically linked)"}
+    moved = "; ".join("%s by %s" % (preset, ways[way]) for preset, way in CLOCKS.items())
+    print("NOTE: cross builds run under %s; clock moved for %s; armhf's default time_t %d bits, glibc %d.%d" %
+          ("; ".join(versions), moved, size * 8, glibc[0], glibc[1]))
+    sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    CLOCKS.update(clocks())
+    missing = missing_tools()
+    if missing and os.environ.get("CI") == "true":
+        print("FAILED: CI must test the ARM cross-builds, but " + ", ".join(missing) + " is missing")
+        sys.exit(1)
+    if missing:
+        print("SKIPPED: the ARM cross-builds need " + ", ".join(missing) +
+              " (scripts/install-deps --cross installs them)")
+        sys.exit(SKIPPED)
+    note()
+    for preset in TARGETS:
+        build(preset)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
