@@ -28,8 +28,14 @@ BUILDS = {
 }
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll"}
 # Zones whose Windows data in Wine is right.  Wine is no referee for zones
-# it gets wrong; Wine 8.0 does for Europe/Dublin, Africa/Casablanca,
-# Australia/Lord_Howe and Antarctica/Troll, so do not add them here.
+# it gets wrong, so do not add them here.  Wine 8.0 (Debian 12) gets wrong
+# Europe/Dublin, Africa/Casablanca, Australia/Lord_Howe and
+# Antarctica/Troll.  Wine 10.0 (Debian 13), the 64-bit program against the
+# native build for every zone in December 2026, differs for
+# Africa/Cairo, Africa/Casablanca, Africa/El_Aaiun, America/Edmonton,
+# America/Havana, America/Inuvik, America/Rainy_River, America/Vancouver,
+# America/Winnipeg, America/Yellowknife, Antarctica/Troll,
+# Australia/Lord_Howe, Europe/Dublin and Europe/Prague.
 ZONES = ["America/New_York", "Australia/Sydney", "Asia/Tokyo", "Europe/London"]
 QEMU_I386 = "/usr/bin/qemu-i386"
 I386_HANDLER = "/proc/sys/fs/binfmt_misc/qemu-i386"
