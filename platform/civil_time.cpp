@@ -11,6 +11,11 @@ const days_t days_per_era = 146097;           // 400 years
 const days_t days_from_0000_03_01 = 719468;   // 0000-03-01 to 1970-01-01
 const unsigned days_1970_01_01_to_sunday = 4; // 1970-01-01 was a Thursday
 
+bool is_leap_year(year_t year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
 } // namespace
 
 int64_t floor_div(int64_t numerator, int64_t denominator)
@@ -55,9 +60,9 @@ unsigned weekday_from_days(days_t date)
 
 unsigned days_in_month(year_t year, unsigned month)
 {
-    const days_t first = days_from_civil(year, month, 1);
-    const days_t next = month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1);
-    return static_cast<unsigned>(next - first);
+    // The months of a common year; a leap year's February has a 29th day.
+    static const unsigned char common_year[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return common_year[month - 1] + (month == 2 && is_leap_year(year));
 }
 
 } // namespace posix_tz

@@ -18,6 +18,7 @@
 // time in a file with one transition) and always scan.
 #include "zone_file_map.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -98,6 +99,54 @@ bool read_header(int fd, int64_t at, tzif_counts* c)
 int64_t data_size(const tzif_counts& c, int64_t time_size)
 {
     return c.time * (time_size + 1) + c.type * 6 + c.chars + c.leap * (time_size + 4) + c.isstd + c.isut;
+}
+
+// True if the `count` big-endian times at `times` are in order and none is
+// before `*previous`; sets `*previous` to the last.  Every time of the
+// table passes through this loop, so it does nothing else.
+bool in_order(const unsigned char* times, int64_t count, seconds_t* previous)
+{
+    seconds_t before = *previous;
+    for (const unsigned char* p = times; p != times + count * v2_time_size; p += v2_time_size) {
+        const seconds_t at = read_be64(p);
+        if (at < before)
+            return false;
+        before = at;
+    }
+    *previous = before;
+    return true;
+}
+
+// Adds to the `count` instants found so far those of the `batch` sorted
+// big-endian times at `times` that lie in [first, last], skipping a time
+// equal to the one before it in the table (`before_batch` for the first).
+// Writes the first `capacity`; returns the new count.
+int collect_in_interval(const unsigned char* times, int64_t batch, seconds_t before_batch, seconds_t first,
+                        seconds_t last, seconds_t* instants, int capacity, int count)
+{
+    // Binary search for the first time at or after `first`.
+    int64_t low = 0;
+    int64_t high = batch;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (read_be64(times + middle * v2_time_size) < first)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    seconds_t preceding = low > 0 ? read_be64(times + (low - 1) * v2_time_size) : before_batch;
+    for (int64_t i = low; i < batch; ++i) {
+        const seconds_t at = read_be64(times + i * v2_time_size);
+        if (at > last)
+            break;
+        if (at != preceding) {
+            if (count < capacity)
+                instants[count] = at;
+            ++count;
+        }
+        preceding = at;
+    }
+    return count;
 }
 
 // A POSIX TZ abbreviation: three or more letters, or <...> quoted.
@@ -228,26 +277,20 @@ int tzif_change_instants(int fd, seconds_t first, seconds_t last, seconds_t* ins
     if (!read_footer(fd, footer_at, footer, sizeof footer))
         return no_zone_file_map;
 
-    // The transitions, which must be in order (glibc's search assumes it);
-    // those in the interval are where the offset can change.
+    // The transitions, read a batch at a time, which must be in order
+    // (glibc's search assumes it); those in the interval are where the
+    // offset can change.
     int count = 0;
-    seconds_t previous = 0;
+    seconds_t previous = INT64_MIN; // no transition is earlier
     for (int64_t done = 0; done < v2.time;) {
         unsigned char times[times_per_read * v2_time_size];
         const int64_t batch = v2.time - done < times_per_read ? v2.time - done : times_per_read;
-        if (!read_exactly(fd, times, batch * v2_time_size, v2_data + done * v2_time_size))
+        const seconds_t before_batch = previous;
+        if (!read_exactly(fd, times, batch * v2_time_size, v2_data + done * v2_time_size) ||
+            !in_order(times, batch, &previous))
             return no_zone_file_map;
-        for (int64_t i = 0; i < batch; ++i, ++done) {
-            const seconds_t at = read_be64(times + i * v2_time_size);
-            if (done > 0 && at < previous)
-                return no_zone_file_map;
-            if (at >= first && at <= last && (count == 0 || at != previous)) {
-                if (count < capacity)
-                    instants[count] = at;
-                ++count;
-            }
-            previous = at;
-        }
+        count = collect_in_interval(times, batch, before_batch, first, last, instants, capacity, count);
+        done += batch;
     }
     // At and after the last transition, the footer's rules.
     if (v2.time > 0 && last >= previous && !standard_time_only(footer + 1))
