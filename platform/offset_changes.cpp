@@ -144,7 +144,7 @@ int find_offset_changes(local_time_query query, seconds_t first, seconds_t last,
     return count;
 }
 
-int offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
+int find_offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
                       offset_change* changes, int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the

@@ -65,7 +65,7 @@ int changes_by_zone_file(local_time_query query, seconds_t first, seconds_t last
             count = no_zone_file_map; // the file changed between the two reads
     }
     const int found = count == no_zone_file_map ? no_zone_file_map
-                                                : offset_changes_at(query, instants, count, changes, capacity);
+                                                : find_offset_changes_at(query, instants, count, changes, capacity);
     if (instants != on_stack)
         free(instants);
     return found;
@@ -91,10 +91,10 @@ DWORD time_zone_information_at(local_time_query query, seconds_t instant, bool m
                                LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
-    local_time_type now;
-    if (!query(instant, &now))
+    local_time_type in_force;
+    if (!query(instant, &in_force))
         return TIME_ZONE_ID_INVALID;
-    const year_t year = civil_from_days(floor_div(instant + now.utc_offset, seconds_per_day)).year;
+    const year_t year = civil_from_days(floor_div(instant + in_force.utc_offset, seconds_per_day)).year;
     const seconds_t first = days_from_civil(year, 1, 1) * seconds_per_day - year_margin;
     const seconds_t last = days_from_civil(year + 1, 1, 1) * seconds_per_day + year_margin;
 
@@ -114,8 +114,8 @@ DWORD time_zone_information_at(local_time_query query, seconds_t instant, bool m
     DWORD status = TIME_ZONE_ID_INVALID;
     if (count != unconvertible_instant) {
         const int in_year = changes_in_year(year, changes, count, changes);
-        status = in_year == 0 ? record_without_changes(now, tzi)
-                              : record_from_changes(query, year, changes, in_year, now.utc_offset, tzi);
+        status = in_year == 0 ? record_without_changes(in_force, tzi)
+                              : record_from_changes(query, year, changes, in_year, in_force.utc_offset, tzi);
     }
     if (changes != on_stack)
         free(changes);

@@ -41,11 +41,18 @@ struct day_in_month {
 };
 
 const unsigned days_per_week = 7;
+const unsigned minutes_per_hour = 60;
+
+// A rule's occurrence of its weekday: the 4th is the month's last in a
+// month with no 5th, and Windows' 5 means "the last" in every month.
+const unsigned fourth_occurrence = 4;
 const unsigned last_occurrence = 5;
 
-// How far from the year last_week_occurrence looks for a month with a 5th
-// such weekday: any month has one at least every 6 years.
-const year_t years_to_compare = 7;
+// How many years away, at most, last_week_occurrence looks for one in
+// which the month has a 5th such weekday.  A month of 30 or 31 days has
+// one within 6 years; February only in a leap year that starts it on that
+// weekday: up to 40 years away, across 2100, which is not a leap year.
+const year_t farthest_year_apart = 40;
 
 year_offsets classify_offsets(const offset_change* changes, int count)
 {
@@ -124,8 +131,8 @@ bool offset_changes_exactly_at(local_time_query query, seconds_t instant, long b
 unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day, seconds_t time_of_day,
                               long clock_offset, long before, long after)
 {
-    unsigned occurrence = 4;
-    year_t farthest = years_to_compare;
+    unsigned occurrence = fourth_occurrence;
+    year_t farthest = farthest_year_apart;
     const year_t steps[] = {1, -1}; // later years first
     for (const year_t step : steps) {
         for (year_t distance = 1; distance <= farthest; ++distance) {
@@ -133,13 +140,13 @@ unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_
             const days_t first_of_month = days_from_civil(other, day.month, 1);
             const unsigned first =
                 1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
-            if (first + 4 * days_per_week > days_in_month(other, day.month))
+            if (first + fourth_occurrence * days_per_week > days_in_month(other, day.month))
                 continue; // no 5th such weekday that year
-            const days_t fourth_date = first_of_month + (first - 1) + 3 * days_per_week;
+            const days_t fourth_date = first_of_month + (first - 1) + (fourth_occurrence - 1) * days_per_week;
             const seconds_t fourth = fourth_date * seconds_per_day + time_of_day - clock_offset;
             const seconds_t fifth = fourth + days_per_week * seconds_per_day;
             if (offset_changes_exactly_at(query, fourth, before, after)) {
-                occurrence = 4;
+                occurrence = fourth_occurrence;
                 farthest = distance - 1; // only a nearer earlier year overrules it
             } else if (offset_changes_exactly_at(query, fifth, before, after)) {
                 occurrence = last_occurrence;
@@ -162,7 +169,7 @@ SYSTEMTIME rule_for_change(local_time_query query, const offset_change& c, long 
     const civil_date civil = civil_from_days(date);
 
     day_in_month day = {civil.month, weekday_from_days(date), (civil.day - 1) / days_per_week + 1};
-    if (day.occurrence == 4 && civil.day + days_per_week > days_in_month(civil.year, civil.month))
+    if (day.occurrence == fourth_occurrence && civil.day + days_per_week > days_in_month(civil.year, civil.month))
         day.occurrence = last_week_occurrence(query, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
                                               c.after.utc_offset);
 
@@ -171,7 +178,7 @@ SYSTEMTIME rule_for_change(local_time_query query, const offset_change& c, long 
     rule.wDayOfWeek = static_cast<WORD>(day.weekday);
     rule.wDay = static_cast<WORD>(day.occurrence);
     rule.wHour = static_cast<WORD>(time_of_day / seconds_per_hour);
-    rule.wMinute = static_cast<WORD>(time_of_day / seconds_per_minute % 60);
+    rule.wMinute = static_cast<WORD>(time_of_day / seconds_per_minute % minutes_per_hour);
     rule.wSecond = static_cast<WORD>(time_of_day % seconds_per_minute);
     return rule;
 }
@@ -186,12 +193,13 @@ SYSTEMTIME first_instant_of_year(year_t year)
     return rule;
 }
 
-// Windows keeps a zone name in 32 WCHARs, the last for the terminator.
-void copy_name(WCHAR* to, const char* from)
+// Windows keeps a zone name in an array of 32 WCHARs, the last for the
+// terminator; a longer name is cut.
+template <int size>
+void copy_name(WCHAR (&to)[size], const char* from)
 {
-    const int longest = 31;
     int i = 0;
-    for (; from != nullptr && from[i] != '\0' && i < longest; ++i)
+    for (; from != nullptr && from[i] != '\0' && i < size - 1; ++i)
         to[i] = static_cast<WCHAR>(static_cast<unsigned char>(from[i]));
     to[i] = 0;
 }
@@ -217,16 +225,16 @@ int changes_in_year(year_t year, const offset_change* found, int found_count, of
     return count;
 }
 
-DWORD record_without_changes(const local_time_type& now, LPTIME_ZONE_INFORMATION tzi)
+DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORMATION tzi)
 {
-    tzi->Bias = -minutes(now.utc_offset);
-    copy_name(tzi->StandardName, now.abbreviation);
-    copy_name(tzi->DaylightName, now.abbreviation);
+    tzi->Bias = -minutes(in_force.utc_offset);
+    copy_name(tzi->StandardName, in_force.abbreviation);
+    copy_name(tzi->DaylightName, in_force.abbreviation);
     return TIME_ZONE_ID_UNKNOWN;
 }
 
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long now,
-                          LPTIME_ZONE_INFORMATION tzi)
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
+                          long offset_now, LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
     const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);
@@ -239,7 +247,7 @@ DWORD record_from_changes(local_time_query query, year_t year, const offset_chan
     copy_name(tzi->DaylightName, abbreviation_of(changes, count, offsets.daylight));
     tzi->Bias = -minutes(offsets.standard);
     tzi->DaylightBias = minutes(offsets.standard - offsets.daylight);
-    return now > offsets.standard ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+    return offset_now > offsets.standard ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
 }
 
 } // namespace posix_tz

@@ -14,15 +14,16 @@ namespace posix_tz {
 // how many.
 int changes_in_year(year_t year, const offset_change* found, int found_count, offset_change* in_year);
 
-// The record of a year without changes, with `now` in force all year:
-// both rules zero.  Returns the status, TIME_ZONE_ID_UNKNOWN.
-DWORD record_without_changes(const local_time_type& now, LPTIME_ZONE_INFORMATION tzi);
+// The record of a year without changes, with the local time type
+// `in_force` all year: both rules zero.  Returns the status,
+// TIME_ZONE_ID_UNKNOWN.
+DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORMATION tzi);
 
-// The record of a year with `count` (at least one) changes, `now` being
-// the offset in force at the instant asked about.  `query` answers for
+// The record of a year with `count` (at least one) changes, `offset_now`
+// being the UTC offset in force at the instant asked about.  `query` answers for
 // other years where a rule's week must be decided.  Returns the status.
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long now,
-                          LPTIME_ZONE_INFORMATION tzi);
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
+                          long offset_now, LPTIME_ZONE_INFORMATION tzi);
 
 } // namespace posix_tz
 

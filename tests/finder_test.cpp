@@ -81,7 +81,7 @@ TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
     offset_change found[2];
     EXPECT_EQ(posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
-    EXPECT_EQ(posix_tz::offset_changes_at(table_query, instants.data(), 52, found, 2), 52);
+    EXPECT_EQ(posix_tz::find_offset_changes_at(table_query, instants.data(), 52, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
 }
 
@@ -107,7 +107,7 @@ TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
             << from;
     }
     unconvertible_from = year_2026 + 100 * day;
-    EXPECT_EQ(posix_tz::offset_changes_at(failing_query, candidates, 1, found, 4), posix_tz::unconvertible_instant);
+    EXPECT_EQ(posix_tz::find_offset_changes_at(failing_query, candidates, 1, found, 4), posix_tz::unconvertible_instant);
 }
 
 } // namespace

@@ -124,6 +124,20 @@ table_zone fourth_sunday_of_october()
     return z;
 }
 
+// Daylight time from the last Sunday of February to the last of October,
+// at 01:00 UTC, 1990 to 2050.  A February has a 5th Sunday only in a leap
+// year that starts it on a Sunday: 2004 and 2032, 14 years each side of
+// 2018.
+table_zone last_sunday_of_february()
+{
+    table_zone z = {gmt, {}};
+    for (int year = 1990; year <= 2050; ++year) {
+        z.changes.push_back({utc(year, 2, last_weekday(year, 2, 0), 1 * hour), bst});
+        z.changes.push_back({utc(year, 10, last_weekday(year, 10, 0), 1 * hour), gmt});
+    }
+    return z;
+}
+
 // The United States since 2007: the 2nd Sunday of March and the 1st of
 // November, at 02:00 on the clock in force.
 table_zone new_york()
@@ -292,6 +306,20 @@ std::vector<record_case> record_cases()
          TIME_ZONE_ID_STANDARD,
          {3, 0, 5, 1, 0, 0},
          {10, 0, 4, 2, 0, 0},
+         0,
+         -60,
+         "GMT",
+         "BST"},
+        // 25 February 2018 is the 4th and last Sunday; the last in 2032
+        // (29 February, 14 years away) as well: 5.  28 October is the 4th
+        // and last, and the last in 2017 (29 October): 5.
+        {"last Sunday of February, five only years away",
+         last_sunday_of_february(),
+         2018,
+         0,
+         TIME_ZONE_ID_STANDARD,
+         {2, 0, 5, 1, 0, 0},
+         {10, 0, 5, 2, 0, 0},
          0,
          -60,
          "GMT",
