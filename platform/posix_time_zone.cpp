@@ -145,10 +145,15 @@ DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION t
     // TZ unset glibc then reads /etc/localtime again if it has changed.
     tzset();
     time_t now;
-    errno = 0;
-    if (clock(&now) == static_cast<time_t>(-1) && errno != 0) {
-        *tzi = TIME_ZONE_INFORMATION();
-        return TIME_ZONE_ID_INVALID; // no current time, so no current record
+    if (clock(&now) == static_cast<time_t>(-1)) {
+        // -1 is a failure, or the instant 1969-12-31 23:59:59 UTC: only
+        // errno tells, so ask again with errno cleared.  (errno only here:
+        // touching it costs this short-lived process a symbol lookup.)
+        errno = 0;
+        if (clock(&now) == static_cast<time_t>(-1) && errno != 0) {
+            *tzi = TIME_ZONE_INFORMATION();
+            return TIME_ZONE_ID_INVALID; // no current time, so no current record
+        }
     }
     return GetTimeZoneInformationAt(now, tzi);
 }

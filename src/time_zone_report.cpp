@@ -6,11 +6,13 @@
 
 #include "time_zone_api.h"
 
-// The report is only worth something if it reached its reader: flush once at
-// the end and, if any write failed, say so and fail.
-static int finish_output()
+// The report is only worth something if it reached its reader: each
+// printf and the final flush say whether a write failed, and errno then
+// says why.  (No ferror: a function called only to ask costs this
+// short-lived process a dynamic symbol lookup.)
+static int finish_output(bool written)
 {
-    if (fflush(stdout) == 0 && !ferror(stdout))
+    if (fflush(stdout) == 0 && written)
         return 0;
     int error = errno != 0 ? errno : EIO;
     fprintf(stderr, "time_zone_report: write error: %s\n", strerror(error));
@@ -22,24 +24,24 @@ int main()
     TIME_ZONE_INFORMATION tzi = {};
     DWORD status = GetTimeZoneInformation(&tzi);
 
-    errno = 0;
-    printf("GetTimeZoneInformation returns %d,\n", static_cast<int>(status));
-    printf("DaylightDate.wYear is '%d'.\n", static_cast<int>(tzi.DaylightDate.wYear));
-    printf("DaylightDate.wMonth is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMonth));
-    printf("DaylightDate.wDay is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDay));
-    printf("DaylightDate.wHour is '%d'.\n", static_cast<int>(tzi.DaylightDate.wHour));
-    printf("DaylightDate.wMinute is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMinute));
-    printf("DaylightDate.wSecond is '%d'.\n", static_cast<int>(tzi.DaylightDate.wSecond));
-    printf("DaylightDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMilliseconds));
-    printf("DaylightDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDayOfWeek));
-    printf("StandardDate.wYear is '%d'.\n", static_cast<int>(tzi.StandardDate.wYear));
-    printf("StandardDate.wMonth is '%d'.\n", static_cast<int>(tzi.StandardDate.wMonth));
-    printf("StandardDate.wDay is '%d'.\n", static_cast<int>(tzi.StandardDate.wDay));
-    printf("StandardDate.wHour is '%d'.\n", static_cast<int>(tzi.StandardDate.wHour));
-    printf("StandardDate.wMinute is '%d'.\n", static_cast<int>(tzi.StandardDate.wMinute));
-    printf("StandardDate.wSecond is '%d'.\n", static_cast<int>(tzi.StandardDate.wSecond));
-    printf("StandardDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.StandardDate.wMilliseconds));
-    printf("StandardDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.StandardDate.wDayOfWeek));
+    bool written = true;
+    written &= printf("GetTimeZoneInformation returns %d,\n", static_cast<int>(status)) >= 0;
+    written &= printf("DaylightDate.wYear is '%d'.\n", static_cast<int>(tzi.DaylightDate.wYear)) >= 0;
+    written &= printf("DaylightDate.wMonth is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMonth)) >= 0;
+    written &= printf("DaylightDate.wDay is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDay)) >= 0;
+    written &= printf("DaylightDate.wHour is '%d'.\n", static_cast<int>(tzi.DaylightDate.wHour)) >= 0;
+    written &= printf("DaylightDate.wMinute is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMinute)) >= 0;
+    written &= printf("DaylightDate.wSecond is '%d'.\n", static_cast<int>(tzi.DaylightDate.wSecond)) >= 0;
+    written &= printf("DaylightDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.DaylightDate.wMilliseconds)) >= 0;
+    written &= printf("DaylightDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.DaylightDate.wDayOfWeek)) >= 0;
+    written &= printf("StandardDate.wYear is '%d'.\n", static_cast<int>(tzi.StandardDate.wYear)) >= 0;
+    written &= printf("StandardDate.wMonth is '%d'.\n", static_cast<int>(tzi.StandardDate.wMonth)) >= 0;
+    written &= printf("StandardDate.wDay is '%d'.\n", static_cast<int>(tzi.StandardDate.wDay)) >= 0;
+    written &= printf("StandardDate.wHour is '%d'.\n", static_cast<int>(tzi.StandardDate.wHour)) >= 0;
+    written &= printf("StandardDate.wMinute is '%d'.\n", static_cast<int>(tzi.StandardDate.wMinute)) >= 0;
+    written &= printf("StandardDate.wSecond is '%d'.\n", static_cast<int>(tzi.StandardDate.wSecond)) >= 0;
+    written &= printf("StandardDate.wMilliseconds is '%d'.\n", static_cast<int>(tzi.StandardDate.wMilliseconds)) >= 0;
+    written &= printf("StandardDate.wDayOfWeek is '%d'.\n", static_cast<int>(tzi.StandardDate.wDayOfWeek)) >= 0;
 
-    return finish_output();
+    return finish_output(written);
 }

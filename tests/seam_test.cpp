@@ -71,7 +71,8 @@ time_t failing_clock(time_t* now)
 
 time_t last_second_of_1969(time_t* now)
 {
-    errno = 0; // time() succeeds, and -1 is the instant
+    // time() succeeds, and -1 is the instant; as on success, errno is left
+    // as it was.
     if (now != nullptr)
         *now = static_cast<time_t>(-1);
     return static_cast<time_t>(-1);
@@ -82,8 +83,9 @@ TEST(Seams, AFailedClockGivesInvalidAndZeros)
     TIME_ZONE_INFORMATION tzi = filled();
     EXPECT_EQ(posix_tz::TimeZoneInformationNow(failing_clock, &tzi), TIME_ZONE_ID_INVALID);
     EXPECT_TRUE(is_zero(tzi));
-    // The instant -1 itself is no failure.
+    // The instant -1 itself is no failure, whatever errno held before.
     tzi = filled();
+    errno = ENOENT;
     EXPECT_NE(posix_tz::TimeZoneInformationNow(last_second_of_1969, &tzi), TIME_ZONE_ID_INVALID);
 }
 
