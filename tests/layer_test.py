@@ -2,7 +2,6 @@
 
 Usage: layer_test.py PATH_TO_TZ_PROBE
 """
-import datetime
 import os
 import struct
 import sys
@@ -10,13 +9,11 @@ import tempfile
 import unittest
 import zoneinfo
 
+import harness
 import tzoracle
+from harness import utc
 
-PROBE = tzoracle.Probe(sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe")
-
-
-def utc(*args):
-    return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
+PROBE = tzoracle.Probe(harness.probe_from_arguments())
 
 
 def judge_zone(record, name, t):
@@ -51,7 +48,7 @@ class PinnedValues(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tzdir = tempfile.TemporaryDirectory()
-        tzoracle.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
+        harness.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
                      cls.tzdir.name)
         cls.probe = tzoracle.Probe(PROBE.path, env=dict(os.environ, TZDIR=cls.tzdir.name))
 
