@@ -39,7 +39,9 @@ def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, 
         data = b"".join(struct.pack(">" + time_format, t) for t, _ in transitions)
         data += bytes(i for _, i in transitions)
         data += b"".join(struct.pack(">lBB", offset, dst, 0) for offset, dst in types) + names
-        data += b"".join(struct.pack(">" + time_format + "l", 78796800 + i, i + 1) for i in range(leap))
+        # Leap-second records a second apart from the first leap second's,
+        # 1972-07-01 00:00 UTC, each adding one to the correction.
+        data += b"".join(struct.pack(">" + time_format + "l", utc(1972, 7, 1) + i, i + 1) for i in range(leap))
         return header + data
 
     v1 = block("l", 4)
