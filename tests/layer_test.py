@@ -78,6 +78,16 @@ class PinnedValues(unittest.TestCase):
         self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
         self.assertEqual((r.standard_name, r.daylight_name), ("GMT", "IST"))
 
+    def test_status_turns_at_londons_change_to_the_second(self):
+        # London's clocks go forward at 01:00 UTC on 29 March 2026 (the last
+        # Sunday of March, 1:00u): standard time a second before, daylight
+        # time from then.  This also holds utc() to the second, which the
+        # tests that judge each instant by the oracle at that same instant
+        # cannot do.
+        before = self.record(utc(2026, 3, 29, 0, 59, 59), "Fixtures/London")
+        at = self.record(utc(2026, 3, 29, 1), "Fixtures/London")
+        self.assertEqual((before.status, at.status), (1, 2))
+
     def test_zone_without_changes(self):
         r = self.record(utc(2026, 12, 14), "Fixtures/Tokyo")
         self.assertEqual((r.status, r.rules(), r.bias), (0, (0,) * 16, -540))
