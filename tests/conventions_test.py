@@ -10,20 +10,17 @@ comes from tzoracle.py.
 """
 import datetime
 import os
-import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe"
+import harness
+from harness import utc
+
+PROBE = harness.probe_from_arguments()
 ZONES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones")
 SOURCES = ["one_change.zi", "envelope.zi", "three_offsets.zi", "sub_minute.zi", "negative_daylight.zi",
            "fourth_or_last.zi"]
-
-
-def utc(*args):
-    return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
 
 
 # A rule as the probe prints it: wYear, wMonth, wDayOfWeek (0 = Sunday),
@@ -107,9 +104,8 @@ class Conventions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tzdir = tempfile.TemporaryDirectory()
-        zic = shutil.which("zic") or "/usr/sbin/zic"
         for source in SOURCES:
-            subprocess.run([zic, "-b", "fat", "-d", cls.tzdir.name, os.path.join(ZONES, source)], check=True)
+            harness.zic(os.path.join(ZONES, source), cls.tzdir.name)
 
     @classmethod
     def tearDownClass(cls):

@@ -36,9 +36,10 @@ import tempfile
 import unittest
 import zoneinfo
 
+import harness
 import tzoracle
+from harness import utc
 
-SKIPPED = 77
 SOURCE, BUILD, NATIVE_PROBE, NATIVE_PROGRAM = sys.argv[1:5]
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOCKS = {}  # preset: how its clock is moved, from clocks()
@@ -112,9 +113,8 @@ def fixed_clock(preset):
 
 
 def build(preset):
-    for args in (["cmake", "--preset", preset, "-B", tree(preset), "-DTIME_ZONE_REPORT_PROBE=ON",
-                  "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON"], ["cmake", "--build", tree(preset)]):
-        subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    harness.build_preset(SOURCE, preset, tree(preset), "-DTIME_ZONE_REPORT_PROBE=ON",
+                         "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON")
     # With the program's own requests for a 64-bit time_t (CMakeLists.txt).
     subprocess.run([TARGETS[preset].triplet + "-g++", "-D_FILE_OFFSET_BITS=64", "-D_TIME_BITS=64", "-O2", "-Wall",
                     "-Wextra", "-Werror", "-fPIC", "-shared", "-o", fixed_clock(preset),
@@ -167,10 +167,6 @@ def unix_time(text, zone):
     return int(local.replace(tzinfo=zoneinfo.ZoneInfo(zone)).timestamp())
 
 
-def utc(*date):
-    return int(datetime.datetime(*date, 12, tzinfo=datetime.timezone.utc).timestamp())
-
-
 def c_library(preset, flags):
     """sizeof(time_t) in bytes and the glibc version of a target, as a
     program compiled with `flags` finds them at run time."""
@@ -193,7 +189,7 @@ class CrossBuilds(unittest.TestCase):
         source = os.path.join(cls.zone_dir.name, "later.zi")
         with open(source, "w") as f:
             f.write(LATER_ZONE)
-        tzoracle.zic(source, cls.zone_dir.name)
+        harness.zic(source, cls.zone_dir.name)
         cls.later_zone = ":" + os.path.join(cls.zone_dir.name, "Cross", "Later")
 
     @classmethod
@@ -212,8 +208,8 @@ class CrossBuilds(unittest.TestCase):
                         self.assertRegex(header, r"Flags:.*hard-float ABI")
 
     def test_every_zone_as_native(self):
-        now = int(datetime.datetime.now(datetime.timezone.utc).timestamp())
-        instants = [now, utc(1950, 1, 15), utc(2037, 7, 1), utc(2039, 1, 15), utc(2100, 7, 1)]
+        instants = [harness.utc_now(), utc(1950, 1, 15, 12), utc(2037, 7, 1, 12), utc(2039, 1, 15, 12),
+                    utc(2100, 7, 1, 12)]
         queries = [(t, name) for name in tzoracle.zone_names() for t in instants]
         native = records([NATIVE_PROBE], queries)
         for preset in TARGETS:
@@ -331,13 +327,9 @@ def note():
 if __name__ == "__main__":
     CLOCKS.update(clocks())
     missing = missing_tools()
-    if missing and os.environ.get("CI") == "true":
-        print("FAILED: CI must test the ARM cross-builds, but " + ", ".join(missing) + " is missing")
-        sys.exit(1)
     if missing:
-        print("SKIPPED: the ARM cross-builds need " + ", ".join(missing) +
-              " (scripts/install-deps --cross installs them)")
-        sys.exit(SKIPPED)
+        harness.skip_or_fail_under_ci("the ARM cross-builds need " + ", ".join(missing),
+                                      "scripts/install-deps --cross installs them")
     note()
     for preset in TARGETS:
         build(preset)

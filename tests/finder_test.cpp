@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "offset_changes.h"
+#include "utc.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool table_query(seconds_t instant, local_time_type* type)
 }
 
 const seconds_t day = posix_tz::seconds_per_day;
-const seconds_t year_2026 = 20454 * day; // 2026-01-01 00:00 UTC
+const seconds_t year_2026 = utc(2026, 1, 1); // 2026-01-01 00:00 UTC; 2026 has 365 days
 
 TEST(OffsetChanges, FindsEveryChangeToTheSecond)
 {

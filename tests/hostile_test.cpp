@@ -15,6 +15,7 @@
 
 #include "process.h"
 #include "record_check.h"
+#include "utc.h"
 
 namespace {
 
@@ -165,7 +166,12 @@ TEST_F(Hostile, ZoneFileMapGivesTheScannedRecord)
 {
     // Where the layer may take from the zone file the instants at which the
     // offset can change, its record must be the one that scanning gives.
-    const std::vector<std::string> instants = {"-3786825600", "0", "1797249600", "4102444800"}; // 1850 to 2100
+    // From 1850 to 2100: the starts of 1850, 1970 and 2100, and noon on
+    // 14 December 2026, the day of the README's example.
+    const int64_t noon = 12 * 3600; // seconds after midnight
+    std::vector<std::string> instants;
+    for (const int64_t t : {utc(1850, 1, 1), utc(1970, 1, 1), utc(2026, 12, 14, noon), utc(2100, 1, 1)})
+        instants.push_back(std::to_string(t));
     for (const std::string& setting : hostile_settings(dir_)) {
         SCOPED_TRACE(setting.substr(0, 80));
         if (c_library_dies(setting) != 0)

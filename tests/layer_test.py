@@ -2,7 +2,6 @@
 
 Usage: layer_test.py PATH_TO_TZ_PROBE
 """
-import datetime
 import os
 import struct
 import sys
@@ -10,13 +9,11 @@ import tempfile
 import unittest
 import zoneinfo
 
+import harness
 import tzoracle
+from harness import utc
 
-PROBE = tzoracle.Probe(sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe")
-
-
-def utc(*args):
-    return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
+PROBE = tzoracle.Probe(harness.probe_from_arguments())
 
 
 def judge_zone(record, name, t):
@@ -51,7 +48,7 @@ class PinnedValues(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tzdir = tempfile.TemporaryDirectory()
-        tzoracle.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
+        harness.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
                      cls.tzdir.name)
         cls.probe = tzoracle.Probe(PROBE.path, env=dict(os.environ, TZDIR=cls.tzdir.name))
 
@@ -80,6 +77,16 @@ class PinnedValues(unittest.TestCase):
         r = self.record(utc(2026, 12, 14), "Fixtures/Dublin")
         self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
         self.assertEqual((r.standard_name, r.daylight_name), ("GMT", "IST"))
+
+    def test_status_turns_at_londons_change_to_the_second(self):
+        # London's clocks go forward at 01:00 UTC on 29 March 2026 (the last
+        # Sunday of March, 1:00u): standard time a second before, daylight
+        # time from then.  This also holds utc() to the second, which the
+        # tests that judge each instant by the oracle at that same instant
+        # cannot do.
+        before = self.record(utc(2026, 3, 29, 0, 59, 59), "Fixtures/London")
+        at = self.record(utc(2026, 3, 29, 1), "Fixtures/London")
+        self.assertEqual((before.status, at.status), (1, 2))
 
     def test_zone_without_changes(self):
         r = self.record(utc(2026, 12, 14), "Fixtures/Tokyo")

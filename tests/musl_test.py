@@ -11,16 +11,15 @@ where musl's own localtime_r differs from glibc's.  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
 installs them), except in CI (CI=true), where that is a failure.
 """
-import datetime
 import os
 import shutil
 import subprocess
 import sys
 import unittest
 
+import harness
 import tzoracle
 
-SKIPPED = 77
 SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST, HOSTILE_TEST = sys.argv[1:6]
 TREE = os.path.join(BUILD, "musl")
 PROGRAM = os.path.join(TREE, "time_zone_report")
@@ -32,11 +31,6 @@ def missing_tools():
     missing = [t for t in ("clang++",) if shutil.which(t) is None]
     return missing + [f for f in ("/usr/lib/x86_64-linux-musl/libc.a", "/usr/include/x86_64-linux-musl/time.h")
                       if not os.path.exists(f)]
-
-
-def build():
-    for args in (["cmake", "--preset", "musl", "-B", TREE], ["cmake", "--build", TREE]):
-        subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
 
 
 class MuslBuild(unittest.TestCase):
@@ -64,7 +58,7 @@ class MuslBuild(unittest.TestCase):
         # Where the records differ, musl's own localtime_r must differ from
         # glibc's at some hour of this year: the program reports its C
         # library, and the C libraries alone may disagree.
-        now = int(datetime.datetime.now(datetime.timezone.utc).timestamp())
+        now = harness.utc_now()
         names = tzoracle.zone_names()
         queries = [(now, n) for n in names]
         musl = tzoracle.Probe(PROBE).records(queries)
@@ -80,11 +74,8 @@ class MuslBuild(unittest.TestCase):
 
 if __name__ == "__main__":
     missing = missing_tools()
-    if missing and os.environ.get("CI") == "true":
-        print("FAILED: CI must test the musl build, but " + ", ".join(missing) + " is missing")
-        sys.exit(1)
     if missing:
-        print("SKIPPED: the musl build needs " + ", ".join(missing) + " (scripts/install-deps --tests installs them)")
-        sys.exit(SKIPPED)
-    build()
+        harness.skip_or_fail_under_ci("the musl build needs " + ", ".join(missing),
+                                      "scripts/install-deps --tests installs them")
+    harness.build_preset(SOURCE, "musl", TREE)
     unittest.main(argv=sys.argv[:1], verbosity=2)

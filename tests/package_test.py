@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unittest
 
+import harness
+
 BUILD, BUILT = sys.argv[1], sys.argv[2]
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOC = "usr/share/doc/time-zone-report"
@@ -139,7 +141,7 @@ class DebianPackage(unittest.TestCase):
         lintian = shutil.which("lintian")
         if not lintian:
             reason = "lintian is not installed (scripts/install-deps --tests installs it)"
-            if os.environ.get("CI") == "true":
+            if harness.under_ci():
                 self.fail("CI must check the package with lintian, but " + reason)
             self.skipTest(reason)
         run = subprocess.run([lintian, self.deb], capture_output=True, text=True)

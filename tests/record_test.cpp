@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "time_zone_record.h"
+#include "utc.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ using posix_tz::seconds_t;
 using posix_tz::year_t;
 
 const seconds_t hour = 3600; // seconds
-
-// `seconds` after midnight UTC at the start of the day.
-seconds_t utc(int year, int month, int day, seconds_t seconds = 0)
-{
-    struct tm tm = {};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    return static_cast<seconds_t>(timegm(&tm)) + seconds;
-}
 
 int weekday_of(int year, int month, int day) // 0 = Sunday
 {

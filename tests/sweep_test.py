@@ -14,24 +14,17 @@ any rule whose choice between the 4th and the last weekday the zone's own
 change in another year contradicts (tzoracle.judge_week).
 """
 import collections
-import concurrent.futures
-import datetime
 import os
-import subprocess
 import sys
 import time
 import zoneinfo
 
+import harness
 import tzoracle
 
 FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
 LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
 MUSL = os.environ.get("SWEEP_LIBC") == "musl"
-
-
-def instant_in(year):
-    # A different month each year, so that both halves of the year are seen.
-    return int(datetime.datetime(year, year % 12 + 1, 15, 12, tzinfo=datetime.timezone.utc).timestamp())
 
 
 def judge_zone(name, records):
@@ -44,7 +37,7 @@ def judge_zone(name, records):
     week_counts = collections.Counter()
     verdicts = []
     for year, record in zip(range(FIRST_YEAR, LAST_YEAR + 1), records):
-        t = instant_in(year)
+        t = harness.instant_in(year)
         verdicts.append(tzoracle.judge_at(record, changes, t, tzoracle.zoneinfo_offset(tz, t), month_changes,
                                           week_counts))
     return verdicts, week_counts, []
@@ -67,14 +60,14 @@ def judge_zone_by_its_c_library(probe, name, records):
     week_counts = collections.Counter()
     checks = {}
     for year in years:
-        t = instant_in(year)
+        t = harness.instant_in(year)
         around = [c[0] + d for c in tzoracle.changes_in_year(changes, year) for d in (-1, 0)]
         checks[year] = [t] + around
     instants = sorted({x for xs in checks.values() for x in xs})
     said = dict(zip(instants, c_library.c_library_offsets(name, instants)))
     verdicts, own_years = [], []
     for year, record in zip(years, records):
-        t = instant_in(year)
+        t = harness.instant_in(year)
         if all(said[x] == tzoracle.zoneinfo_offset(tz, x) for x in checks[year]):
             verdicts.append(tzoracle.judge_at(record, changes, t, said[t], month_changes, week_counts))
             continue
@@ -112,30 +105,28 @@ def main():
     started = time.monotonic()
 
     # The layer's records, in a few processes side by side.
-    jobs = max(1, min(os.cpu_count() or 1, 8))
-    chunks = [names[i::jobs] for i in range(jobs)]
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        results = pool.map(lambda chunk: probe.records([(instant_in(y), n) for n in chunk for y in years]), chunks)
-        records = {}
-        for chunk, recs in zip(chunks, results):
-            for i, n in enumerate(chunk):
-                records[n] = recs[i * len(years):(i + 1) * len(years)]
+    shares = harness.shares(names)
+    results = harness.in_threads(
+        lambda share: probe.records([(harness.instant_in(y), n) for n in share for y in years]), shares)
+    records = {}
+    for share, recs in zip(shares, results):
+        for i, n in enumerate(share):
+            records[n] = recs[i * len(years):(i + 1) * len(years)]
     probed = time.monotonic()
 
     own_years = {}
     week_counts = collections.Counter()
     verdicts = {}
-    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
-        if MUSL:
-            judged = pool.map(judge_zone_by_its_c_library, [sys.argv[1]] * len(names), names,
-                              [records[n] for n in names])
-        else:
-            judged = pool.map(judge_zone, names, [records[n] for n in names])
-        for n, (zone_verdicts, zone_week_counts, zone_own_years) in zip(names, judged):
-            verdicts[n] = zone_verdicts
-            week_counts.update(zone_week_counts)
-            if zone_own_years:
-                own_years[n] = zone_own_years
+    if MUSL:
+        judged = harness.in_processes(judge_zone_by_its_c_library, [sys.argv[1]] * len(names), names,
+                                      [records[n] for n in names])
+    else:
+        judged = harness.in_processes(judge_zone, names, [records[n] for n in names])
+    for n, (zone_verdicts, zone_week_counts, zone_own_years) in zip(names, judged):
+        verdicts[n] = zone_verdicts
+        week_counts.update(zone_week_counts)
+        if zone_own_years:
+            own_years[n] = zone_own_years
     if own_years:
         print("judged by the C library's own changes, where it reads the zone otherwise than its data: %d zone-years"
               " of %d zones: %s" % (sum(map(len, own_years.values())), len(own_years),

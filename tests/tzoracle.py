@@ -9,11 +9,12 @@ only as a map of where the offset can change; see zone_file_map_test.py).
 import calendar
 import datetime
 import os
-import shutil
 import struct
 import subprocess
 import tempfile
 import zoneinfo
+
+import harness
 
 EPOCH = datetime.date(1970, 1, 1).toordinal()
 
@@ -64,11 +65,6 @@ def read_tzif(path):
     return changes, footer
 
 
-def zic(source_path, out_dir):
-    """Compiles zone sources with zic into explicit transitions in out_dir."""
-    subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", "fat", "-d", out_dir, source_path], check=True)
-
-
 def compile_zone(source):
     """(changes, footer) of the one zone that `source`, in zic's input
     format, defines."""
@@ -76,7 +72,7 @@ def compile_zone(source):
         source_path = os.path.join(out, "zone.zi")
         with open(source_path, "w") as f:
             f.write(source)
-        zic(source_path, out)
+        harness.zic(source_path, out)
         name = source.split("Zone", 1)[1].split()[0]
         return read_tzif(os.path.join(out, name))
 

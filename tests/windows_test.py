@@ -19,7 +19,8 @@ import subprocess
 import sys
 import unittest
 
-SKIPPED = 77
+import harness
+
 SOURCE, BUILD, NATIVE = sys.argv[1], sys.argv[2], sys.argv[3]
 BUILDS = {
     # preset: (objdump, the format objdump names, the Wine loader that runs it)
@@ -70,12 +71,6 @@ def wine32_starts():
 
 def executable(preset):
     return os.path.join(BUILD, preset, "time_zone_report.exe")
-
-
-def build(preset):
-    tree = os.path.join(BUILD, preset)
-    for args in (["cmake", "--preset", preset, "-B", tree], ["cmake", "--build", tree]):
-        subprocess.run(args, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
 
 
 def runtime_dir(preset):
@@ -166,13 +161,9 @@ class UnderWine(unittest.TestCase):
 if __name__ == "__main__":
     missing = missing_tools()
     problem = ("the Windows builds need " + ", ".join(missing) if missing else wine32_starts())
-    if problem and os.environ.get("CI") == "true":
-        print("FAILED: CI must test the Windows builds, but " + problem)
-        sys.exit(1)
     if problem:
-        print("SKIPPED: " + problem + " (scripts/install-deps --windows sets this up)")
-        sys.exit(SKIPPED)
+        harness.skip_or_fail_under_ci(problem, "scripts/install-deps --windows sets this up")
     print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
     for preset in BUILDS:
-        build(preset)
+        harness.build_preset(SOURCE, preset, os.path.join(BUILD, preset))
     unittest.main(argv=sys.argv[:1], verbosity=2)

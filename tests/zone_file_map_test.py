@@ -6,8 +6,6 @@ Usage: zone_file_map_test.py PATH_TO_TZ_PROBE
 PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
 comparison (1850-2100).
 """
-import concurrent.futures
-import datetime
 import os
 import struct
 import subprocess
@@ -15,15 +13,13 @@ import sys
 import tempfile
 import unittest
 
+import harness
 import tzoracle
+from harness import utc
 
-PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe"
+PROBE = harness.probe_from_arguments()
 FIRST_YEAR = int(os.environ.get("PROOF_FIRST_YEAR", 1850))
 LAST_YEAR = int(os.environ.get("PROOF_LAST_YEAR", 2100))
-
-
-def utc(*args):
-    return int(datetime.datetime(*args, tzinfo=datetime.timezone.utc).timestamp())
 
 
 def records(queries, *flags):
@@ -43,7 +39,9 @@ def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, 
         data = b"".join(struct.pack(">" + time_format, t) for t, _ in transitions)
         data += bytes(i for _, i in transitions)
         data += b"".join(struct.pack(">lBB", offset, dst, 0) for offset, dst in types) + names
-        data += b"".join(struct.pack(">" + time_format + "l", 78796800 + i, i + 1) for i in range(leap))
+        # Leap-second records a second apart from the first leap second's,
+        # 1972-07-01 00:00 UTC, each adding one to the correction.
+        data += b"".join(struct.pack(">" + time_format + "l", utc(1972, 7, 1) + i, i + 1) for i in range(leap))
         return header + data
 
     v1 = block("l", 4)
@@ -55,15 +53,11 @@ def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, 
 
 class EveryZone(unittest.TestCase):
     def test_map_gives_the_scanned_record_every_year(self):
-        # One instant a year, in a different month each year.
-        years = range(FIRST_YEAR, LAST_YEAR + 1)
-        instants = [utc(y, y % 12 + 1, 15, 12) for y in years]
+        instants = [harness.instant_in(y) for y in range(FIRST_YEAR, LAST_YEAR + 1)]
         names = tzoracle.zone_names()
-        jobs = max(1, min(os.cpu_count() or 1, 8))
-        chunks = [[(t, n) for n in names[i::jobs] for t in instants] for i in range(jobs)]
-        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            mapped = list(pool.map(records, chunks))
-            scanned = list(pool.map(lambda c: records(c, "--scan-only"), chunks))
+        chunks = [[(t, n) for n in share for t in instants] for share in harness.shares(names)]
+        mapped = harness.in_threads(records, chunks)
+        scanned = harness.in_threads(lambda c: records(c, "--scan-only"), chunks)
         differ = []
         for chunk, a, b in zip(chunks, mapped, scanned):
             for q, x, y in zip(chunk, a.splitlines(), b.splitlines()):
