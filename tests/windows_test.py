@@ -164,6 +164,9 @@ if __name__ == "__main__":
     if problem:
         harness.skip_or_fail_under_ci(problem, "scripts/install-deps --windows sets this up")
     print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
+    if not os.access(QEMU_I386, os.X_OK):
+        print("NOTE: the explicit run through qemu-i386 is skipped: " + QEMU_I386 +
+              " is not installed (scripts/install-deps --cross installs it)", flush=True)
     for preset in BUILDS:
         harness.build_preset(SOURCE, preset, os.path.join(BUILD, preset))
     unittest.main(argv=sys.argv[:1], verbosity=2)
