@@ -145,7 +145,7 @@ int find_offset_changes(local_time_query query, seconds_t first, seconds_t last,
 }
 
 int find_offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
-                      offset_change* changes, int capacity)
+                           offset_change* changes, int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the
     // second before a candidate has the type found at the one before it.

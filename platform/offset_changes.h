@@ -47,7 +47,7 @@ int find_offset_changes(local_time_query query, seconds_t first, seconds_t last,
 // none repeated): each is a change if the offset there differs from the
 // second's before, which is asked only before the first of them.
 int find_offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
-                      offset_change* changes, int capacity);
+                           offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

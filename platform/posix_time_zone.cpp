@@ -51,8 +51,7 @@ bool c_library_local_time(seconds_t instant, local_time_type* type)
 
 // The changes at the zone file's instants of change in [first, last], as
 // find_offset_changes returns them, or no_zone_file_map.
-int changes_by_zone_file(local_time_query query, seconds_t first, seconds_t last, offset_change* changes,
-                         int capacity)
+int changes_by_zone_file(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity)
 {
     seconds_t on_stack[room_on_stack];
     seconds_t* instants = on_stack;

@@ -195,8 +195,7 @@ SYSTEMTIME first_instant_of_year(year_t year)
 
 // Windows keeps a zone name in an array of 32 WCHARs, the last for the
 // terminator; a longer name is cut.
-template <int size>
-void copy_name(WCHAR (&to)[size], const char* from)
+template <int size> void copy_name(WCHAR (&to)[size], const char* from)
 {
     int i = 0;
     for (; from != nullptr && from[i] != '\0' && i < size - 1; ++i)
@@ -233,8 +232,8 @@ DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORM
     return TIME_ZONE_ID_UNKNOWN;
 }
 
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
-                          long offset_now, LPTIME_ZONE_INFORMATION tzi)
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long offset_now,
+                          LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
     const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);

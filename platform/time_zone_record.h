@@ -22,8 +22,8 @@ DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORM
 // The record of a year with `count` (at least one) changes, `offset_now`
 // being the UTC offset in force at the instant asked about.  `query` answers for
 // other years where a rule's week must be decided.  Returns the status.
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count,
-                          long offset_now, LPTIME_ZONE_INFORMATION tzi);
+DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long offset_now,
+                          LPTIME_ZONE_INFORMATION tzi);
 
 } // namespace posix_tz
 

@@ -108,7 +108,8 @@ TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
             << from;
     }
     unconvertible_from = year_2026 + 100 * day;
-    EXPECT_EQ(posix_tz::find_offset_changes_at(failing_query, candidates, 1, found, 4), posix_tz::unconvertible_instant);
+    EXPECT_EQ(posix_tz::find_offset_changes_at(failing_query, candidates, 1, found, 4),
+              posix_tz::unconvertible_instant);
 }
 
 } // namespace

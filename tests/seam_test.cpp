@@ -18,7 +18,7 @@ using posix_tz::seconds_t;
 
 const seconds_t hour = posix_tz::seconds_per_hour;
 const seconds_t day = posix_tz::seconds_per_day;
-const seconds_t last_32_bit_second = INT32_MAX; // the largest 32-bit time_t: 2038-01-19 03:14:07 UTC
+const seconds_t last_32_bit_second = INT32_MAX;                    // the largest 32-bit time_t: 2038-01-19 03:14:07 UTC
 const seconds_t early_march_2037 = last_32_bit_second - 320 * day; // 4 March, in EST
 
 // New York's offsets in 2037 and 2038, as a 32-bit C library gives them:
@@ -26,7 +26,7 @@ const seconds_t early_march_2037 = last_32_bit_second - 320 * day; // 4 March, i
 // the clock in force before each change, and nothing past its last second.
 bool new_york_32_bit(seconds_t instant, local_time_type* type)
 {
-    const seconds_t edt_2037 = utc(2037, 3, 8, 7 * hour); // 02:00 EST
+    const seconds_t edt_2037 = utc(2037, 3, 8, 7 * hour);  // 02:00 EST
     const seconds_t est_2037 = utc(2037, 11, 1, 6 * hour); // 02:00 EDT
     const seconds_t edt_2038 = utc(2038, 3, 14, 7 * hour); // 02:00 EST
     if (instant > last_32_bit_second)
