@@ -52,7 +52,10 @@ def missing_tools():
 def i386_path():
     """How this machine runs i386 programs such as 32-bit Wine: "qemu" when
     the binfmt_misc handler is registered (it then takes every i386
-    program), else "native i386"."""
+    program), else "native i386".  Where binfmt_misc is not mounted (a
+    chroot, say) the handlers cannot be seen, and it says so."""
+    if not os.path.exists(os.path.join(os.path.dirname(I386_HANDLER), "status")):
+        return "native i386, or a kernel handler not visible here (binfmt_misc is not mounted)"
     try:
         with open(I386_HANDLER) as f:
             return "qemu" if f.readline().strip() == "enabled" else "native i386"
