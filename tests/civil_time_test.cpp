@@ -24,6 +24,18 @@ unsigned month_length(year_t year, unsigned month)
     return month == 2 && is_leap(year) ? 29 : lengths[month - 1];
 }
 
+// `date` is day number `day`, and day number `day` is `date`.
+::testing::AssertionResult round_trips(const civil_date& date, days_t day)
+{
+    const days_t counted = posix_tz::days_from_civil(date.year, date.month, date.day);
+    const civil_date back = posix_tz::civil_from_days(day);
+    if (counted == day && back.year == date.year && back.month == date.month && back.day == date.day)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << date.year << "-" << date.month << "-" << date.day << " counts as "
+                                         << counted << "; day " << day << " reads as " << back.year << "-" << back.month
+                                         << "-" << back.day;
+}
+
 TEST(CivilTime, CountsEveryDayFromYearMinus10000To10000)
 {
     // Start at 1970-01-01, day 0, and walk one day at a time in both
@@ -32,12 +44,7 @@ TEST(CivilTime, CountsEveryDayFromYearMinus10000To10000)
     const year_t last_year = 10000;
     civil_date date = {1970, 1, 1};
     for (days_t day = 0; date.year <= last_year; ++day) {
-        ASSERT_EQ(posix_tz::days_from_civil(date.year, date.month, date.day), day)
-            << date.year << "-" << date.month << "-" << date.day;
-        const civil_date back = posix_tz::civil_from_days(day);
-        ASSERT_EQ(back.year, date.year) << day;
-        ASSERT_EQ(back.month, date.month) << day;
-        ASSERT_EQ(back.day, date.day) << day;
+        ASSERT_TRUE(round_trips(date, day));
         if (++date.day > month_length(date.year, date.month)) {
             date.day = 1;
             if (++date.month > 12) {
@@ -48,12 +55,7 @@ TEST(CivilTime, CountsEveryDayFromYearMinus10000To10000)
     }
     date = {1969, 12, 31};
     for (days_t day = -1; date.year >= first_year; --day) {
-        ASSERT_EQ(posix_tz::days_from_civil(date.year, date.month, date.day), day)
-            << date.year << "-" << date.month << "-" << date.day;
-        const civil_date back = posix_tz::civil_from_days(day);
-        ASSERT_EQ(back.year, date.year) << day;
-        ASSERT_EQ(back.month, date.month) << day;
-        ASSERT_EQ(back.day, date.day) << day;
+        ASSERT_TRUE(round_trips(date, day));
         if (--date.day == 0) {
             if (--date.month == 0) {
                 date.month = 12;
