@@ -20,10 +20,10 @@ struct bracket {
 // Asks whether `instant` still has the offset at the bracket's low end, and
 // moves the bracket's low or high end there.  An instant that cannot be
 // converted is noted, and counts as unchanged until the caller gives up.
-void cut(local_time_query query, bracket* b, seconds_t instant)
+void cut(const local_time_source& source, bracket* b, seconds_t instant)
 {
     local_time_type type;
-    if (!query(instant, &type)) {
+    if (!local_time_at(source, instant, &type)) {
         b->unconvertible = true;
         b->low = instant;
     } else if (type.utc_offset == b->offset_low) {
@@ -46,7 +46,7 @@ void cut(local_time_query query, bracket* b, seconds_t instant)
 // the cuts fall on quarter hours while the bracket spans more than one, and
 // the next cut is the second before a quarter-hour high end, which is then
 // most often the change itself.
-void bisect(local_time_query query, bracket* b, seconds_t width)
+void bisect(const local_time_source& source, bracket* b, seconds_t width)
 {
     while (b->high - b->low > width) {
         const seconds_t half = b->low + (b->high - b->low) / 2;
@@ -57,7 +57,7 @@ void bisect(local_time_query query, bracket* b, seconds_t width)
         } else if (floor_mod(b->high, quarter_hour) == 0 && b->high - 1 > b->low) {
             instant = b->high - 1;
         }
-        cut(query, b, instant);
+        cut(source, b, instant);
     }
 }
 
@@ -68,7 +68,7 @@ void bisect(local_time_query query, bracket* b, seconds_t width)
 // earlier change (in UTC and on its own clock), and 03:00.  A try that
 // misses still narrows the bracket.  Returns true if it found the change,
 // which is then b->high with b->high - 1 == b->low.
-bool try_usual_times(local_time_query query, bracket* b, const offset_change* earlier)
+bool try_usual_times(const local_time_source& source, bracket* b, const offset_change* earlier)
 {
     seconds_t times_of_day[6];
     int count = 0;
@@ -85,9 +85,9 @@ bool try_usual_times(local_time_query query, bracket* b, const offset_change* ea
         const seconds_t instant = b->low + 1 + floor_mod(times_of_day[i] - (b->low + 1), seconds_per_day);
         if (instant >= b->high)
             continue;
-        cut(query, b, instant);
+        cut(source, b, instant);
         if (b->high == instant) {
-            cut(query, b, instant - 1);
+            cut(source, b, instant - 1);
             if (b->low == instant - 1)
                 return true;
         }
@@ -98,12 +98,12 @@ bool try_usual_times(local_time_query query, bracket* b, const offset_change* ea
 // The change in (b->low, b->high], under bisect's precondition, with the
 // local time type it starts; `earlier` is the change found before it in
 // the same interval, if any.  False if an instant could not be converted.
-bool locate_change(local_time_query query, bracket b, const local_time_type& type_low, const offset_change* earlier,
-                   offset_change* c)
+bool locate_change(const local_time_source& source, bracket b, const local_time_type& type_low,
+                   const offset_change* earlier, offset_change* c)
 {
-    bisect(query, &b, seconds_per_day);
-    if (!try_usual_times(query, &b, earlier))
-        bisect(query, &b, 1);
+    bisect(source, &b, seconds_per_day);
+    if (!try_usual_times(source, &b, earlier))
+        bisect(source, &b, 1);
     c->at = b.high;
     c->before = type_low;
     c->after = b.type_high;
@@ -112,24 +112,25 @@ bool locate_change(local_time_query query, bracket b, const local_time_type& typ
 
 } // namespace
 
-int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity)
+int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
+                        int capacity)
 {
     int count = 0;
     offset_change latest; // the last change found, kept whether or not there is room for it
     seconds_t low = floor_div(first, quarter_hour) * quarter_hour;
     local_time_type type_low;
-    if (!query(low, &type_low))
+    if (!local_time_at(source, low, &type_low))
         return unconvertible_instant;
     while (low < last) {
         const seconds_t high = low + (low >= 0 ? scan_step_since_1970 : scan_step_before_1970);
         local_time_type type_high;
-        if (!query(high, &type_high))
+        if (!local_time_at(source, high, &type_high))
             return unconvertible_instant;
         // Each change in (low, high], one after another.
         while (type_high.utc_offset != type_low.utc_offset) {
             const bracket b = {low, high, type_low.utc_offset, type_high, false};
             offset_change found;
-            if (!locate_change(query, b, type_low, count > 0 ? &latest : nullptr, &found))
+            if (!locate_change(source, b, type_low, count > 0 ? &latest : nullptr, &found))
                 return unconvertible_instant;
             if (count < capacity)
                 changes[count] = found;
@@ -144,18 +145,18 @@ int find_offset_changes(local_time_query query, seconds_t first, seconds_t last,
     return count;
 }
 
-int find_offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
-                           offset_change* changes, int capacity)
+int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
+                           const seconds_t* candidates, int candidate_count, offset_change* changes, int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the
     // second before a candidate has the type found at the one before it.
     int count = 0;
     local_time_type before;
-    if (candidate_count > 0 && !query(candidates[0] - 1, &before))
+    if (!local_time_at(source, first, &before))
         return unconvertible_instant;
     for (int i = 0; i < candidate_count; ++i) {
         local_time_type after;
-        if (!query(candidates[i], &after))
+        if (!local_time_at(source, candidates[i], &after))
             return unconvertible_instant;
         if (after.utc_offset != before.utc_offset) {
             if (count < capacity)
@@ -164,7 +165,8 @@ int find_offset_changes_at(local_time_query query, const seconds_t* candidates, 
         }
         before = after;
     }
-    return count;
+    local_time_type at_last;
+    return local_time_at(source, last, &at_last) ? count : unconvertible_instant;
 }
 
 } // namespace posix_tz

@@ -1,5 +1,5 @@
 // Finds the changes of UTC offset in an interval, given only a way to ask
-// for the offset at an instant.
+// for the local time at an instant.
 #ifndef OFFSET_CHANGES_H
 #define OFFSET_CHANGES_H
 
@@ -11,17 +11,38 @@ namespace posix_tz {
 struct local_time_type {
     long utc_offset;          // seconds east of UTC
     const char* abbreviation; // owned by the C library
+    seconds_t clock;          // the local date and time, as seconds since 1970-01-01 00:00 on that clock
 };
 
-// Fills *type with the local time type at `instant`; false if the instant
-// cannot be converted (only far outside any real calendar).
-typedef bool (*local_time_query)(seconds_t instant, local_time_type* type);
+// Where local time comes from: `query` fills *type with the local time at
+// an instant and returns false if the instant cannot be converted (only
+// far outside any real calendar).  `may_change_near`, where there is one,
+// returns false if the offset cannot change within the reach of leap
+// seconds around an instant, so that nothing need be asked there.
+struct local_time_source {
+    bool (*query)(void* context, seconds_t instant, local_time_type* type);
+    bool (*may_change_near)(void* context, seconds_t instant);
+    void* context;
+};
+
+inline bool local_time_at(const local_time_source& source, seconds_t instant, local_time_type* type)
+{
+    return source.query(source.context, instant, type);
+}
 
 struct offset_change {
     seconds_t at; // the first second of the new offset
     local_time_type before;
-    local_time_type after;
+    local_time_type after; // its clock is the one read at `at`
 };
+
+// The clock reading at a change, on a clock `clock_offset` seconds east of
+// UTC: the C library's clock at the change, set back by the difference of
+// the offsets.  (With leap seconds, it is not the instant plus the offset.)
+inline seconds_t clock_at_change(const offset_change& c, long clock_offset)
+{
+    return c.after.clock - c.after.utc_offset + clock_offset;
+}
 
 // The interval is sampled, and the samples must not step over a change and
 // back: each step stays below the shortest stretch between two changes in
@@ -41,13 +62,14 @@ const int unconvertible_instant = -1;
 // `changes`: the first `capacity` of them.  Returns how many there are, or
 // unconvertible_instant.  A change of abbreviation alone is not a change.
 // The interval is sampled (see the scan steps above).
-int find_offset_changes(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity);
+int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
+                        int capacity);
 
 // The same, where the offset can change only at `candidates` (in order,
-// none repeated): each is a change if the offset there differs from the
-// second's before, which is asked only before the first of them.
-int find_offset_changes_at(local_time_query query, const seconds_t* candidates, int candidate_count,
-                           offset_change* changes, int capacity);
+// none repeated, all in (first, last]): the C library is asked at `first`,
+// at each candidate, and at `last`, which must be convertible too.
+int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
+                           const seconds_t* candidates, int candidate_count, offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

@@ -1,16 +1,17 @@
 // GetTimeZoneInformation for POSIX systems.
 //
 // The record is built from the C library's own view of local time
-// (localtime_r, with tm_gmtoff and tm_zone), so it honours TZ and
-// /etc/localtime exactly as every other program on the machine does.  Four
-// parts do the work, each in its own file:
+// (localtime_r, with tm_gmtoff, tm_zone and the clock fields), so it
+// honours TZ and /etc/localtime exactly as every other program on the
+// machine does.  The parts, each in its own file:
 //
 //   offset_changes.cpp    finds the changes of UTC offset in an interval,
-//                         asking only for the offset at an instant;
-//   zone_file_map.cpp     reads from the zone file, where it can, the only
-//                         instants at which the offset can change, so that
-//                         the C library is asked there alone (the file
-//                         never supplies an offset);
+//                         asking only for the local time at an instant;
+//   zone_map.cpp          follows glibc to the data it reads for TZ (a
+//                         zone file, tzif.cpp; a rule string,
+//                         tz_string.cpp), which says where the offset
+//                         can change, so that the C library is asked there
+//                         alone (the map never supplies an offset);
 //   time_zone_record.cpp  turns the year's changes into Windows' record;
 //   civil_time.cpp        calendar arithmetic.
 #include "posix_time_zone.h"
@@ -21,24 +22,37 @@
 #include "offset_changes.h"
 #include "posix_time_zone_internal.h"
 #include "time_zone_record.h"
-#include "zone_file_map.h"
+#include "zone_map.h"
 
 namespace posix_tz {
 
 namespace {
 
-// Further than any UTC offset: the year's window starts this far before the
-// local year and ends this far after it, so that no change of the year is
-// missed.
-const seconds_t year_margin = 26 * seconds_per_hour;
+// The year's window reaches at least this far beyond the local year, and
+// further where an offset is larger, so that every change whose moment on
+// its own clock falls in the year is inside it.
+const seconds_t least_margin = 26 * seconds_per_hour;
 
-// Room on the stack for a year's changes and for the zone file's instants
-// of change in it: real zone data has at most a handful a year.  Crafted
+// A window grown for offsets beyond the margin is grown at most this many
+// times: each time, only because the C library named a still larger one.
+const int most_window_growths = 8;
+
+// Room on the stack for a year's changes and for the map's instants of
+// change in it: real zone data has at most a handful a year.  Crafted
 // data may have more; they get room on the heap, and none is dropped.
 const int room_on_stack = 16;
 
-// The C library's local time type at `instant`.
-bool c_library_local_time(seconds_t instant, local_time_type* type)
+// What the searches return when there is no room for what they found.
+const int no_room = -2;
+
+// The C library, and the map it is checked against: every answer must be
+// the map's, or the map is not the C library's data.
+struct c_library {
+    const zone_map* map; // null: nothing to check
+    bool map_disagrees;
+};
+
+bool c_library_local_time(void* context, seconds_t instant, local_time_type* type)
 {
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
@@ -46,75 +60,117 @@ bool c_library_local_time(seconds_t instant, local_time_type* type)
         return false;
     type->utc_offset = tm.tm_gmtoff;
     type->abbreviation = tm.tm_zone;
+    type->clock = days_from_civil(tm.tm_year + year_t(1900), static_cast<unsigned>(tm.tm_mon + 1),
+                                  static_cast<unsigned>(tm.tm_mday)) *
+                      seconds_per_day +
+                  tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
+    c_library* library = static_cast<c_library*>(context);
+    long expected;
+    if (library->map != nullptr && (!map_offset_at(*library->map, instant, &expected) || expected != tm.tm_gmtoff))
+        library->map_disagrees = true;
     return true;
 }
 
-// The changes at the zone file's instants of change in [first, last], as
-// find_offset_changes returns them, or no_zone_file_map.
-int changes_by_zone_file(local_time_query query, seconds_t first, seconds_t last, offset_change* changes, int capacity)
+// By the map, can the offset change within the reach of the file's leap
+// seconds around `instant`?
+bool c_library_may_change_near(void* context, seconds_t instant)
 {
+    const zone_map* map = static_cast<c_library*>(context)->map;
+    if (map == nullptr)
+        return true;
+    const seconds_t reach = map->file.largest_leap_correction + 1;
+    return map_changes(*map, instant - reach - 1, instant + reach, nullptr, 0) != 0;
+}
+
+// The changes of offset in [first, last], from the map's instants of
+// change or, without one, by scanning.  As find_offset_changes: writes
+// the first `capacity`, returns how many there are, or
+// unconvertible_instant, or no_room.
+int find_changes(const local_time_source& source, const zone_map* map, seconds_t first, seconds_t last,
+                 offset_change* changes, int capacity)
+{
+    if (map == nullptr)
+        return find_offset_changes(source, first, last, changes, capacity);
     seconds_t on_stack[room_on_stack];
     seconds_t* instants = on_stack;
-    int count = zone_file_change_instants(first, last, instants, room_on_stack);
+    int count = map_changes(*map, first, last, instants, room_on_stack);
     if (count > room_on_stack) {
         instants = static_cast<seconds_t*>(malloc(sizeof(seconds_t) * static_cast<size_t>(count)));
         const int room = count;
-        count = instants != nullptr ? zone_file_change_instants(first, last, instants, room) : no_zone_file_map;
-        if (count > room)
-            count = no_zone_file_map; // the file changed between the two reads
+        count = instants != nullptr ? map_changes(*map, first, last, instants, room) : no_room;
     }
-    const int found = count == no_zone_file_map ? no_zone_file_map
-                                                : find_offset_changes_at(query, instants, count, changes, capacity);
+    const int found =
+        count < 0 ? count : find_offset_changes_at(source, first, last, instants, count, changes, capacity);
     if (instants != on_stack)
         free(instants);
     return found;
 }
 
-// The changes of offset in [first, last]: where the zone file bounds them,
-// at its instants of change alone, else by scanning.  As
-// find_offset_changes: writes the first `capacity`, returns how many there
-// are, or unconvertible_instant.
-int find_changes(local_time_query query, seconds_t first, seconds_t last, bool may_read_zone_file,
-                 offset_change* changes, int capacity)
+// The window of the local year `year` for the offsets `lowest` to
+// `highest` and a clock up to `leap_reach` seconds apart from the instant.
+void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, seconds_t* first, seconds_t* last)
 {
-    if (may_read_zone_file) {
-        const int found = changes_by_zone_file(query, first, last, changes, capacity);
-        if (found != no_zone_file_map)
-            return found;
-    }
-    return find_offset_changes(query, first, last, changes, capacity);
+    const seconds_t before = highest + leap_reach > least_margin ? highest + leap_reach : least_margin;
+    const seconds_t after = leap_reach - lowest > least_margin ? leap_reach - lowest : least_margin;
+    *first = days_from_civil(year, 1, 1) * seconds_per_day - before;
+    *last = days_from_civil(year + 1, 1, 1) * seconds_per_day + after;
 }
 
-// The record at `instant`, with local time from `query`.
-DWORD time_zone_information_at(local_time_query query, seconds_t instant, bool may_read_zone_file,
+// The record at `instant`, with local time from `source`, at the map's
+// instants of change or, without a map, by scanning.
+DWORD time_zone_information_at(const local_time_source& source, const zone_map* map, seconds_t instant,
                                LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
     local_time_type in_force;
-    if (!query(instant, &in_force))
+    if (!local_time_at(source, instant, &in_force))
         return TIME_ZONE_ID_INVALID;
-    const year_t year = civil_from_days(floor_div(instant + in_force.utc_offset, seconds_per_day)).year;
-    const seconds_t first = days_from_civil(year, 1, 1) * seconds_per_day - year_margin;
-    const seconds_t last = days_from_civil(year + 1, 1, 1) * seconds_per_day + year_margin;
+    const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
+    const seconds_t leap_reach = map != nullptr ? map->file.largest_leap_correction + 1 : 0;
 
     offset_change on_stack[room_on_stack];
     offset_change* changes = on_stack;
-    int count = find_changes(query, first, last, may_read_zone_file, changes, room_on_stack);
-    if (count > room_on_stack) {
-        changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
-        const int room = count;
-        count = changes != nullptr ? find_changes(query, first, last, may_read_zone_file, changes, room)
-                                   : unconvertible_instant;
-        if (count > room)
-            count = unconvertible_instant; // the zone changed under us
+    int count = unconvertible_instant;
+    long lowest = in_force.utc_offset;
+    long highest = in_force.utc_offset;
+    for (int growth = 0; growth <= most_window_growths; ++growth) {
+        seconds_t first, last;
+        year_window(year, lowest, highest, leap_reach, &first, &last);
+        if (changes != on_stack)
+            free(changes);
+        changes = on_stack;
+        count = find_changes(source, map, first, last, changes, room_on_stack);
+        if (count > room_on_stack) {
+            changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
+            const int room = count;
+            count = changes != nullptr ? find_changes(source, map, first, last, changes, room) : no_room;
+            if (count > room)
+                count = no_room; // the C library's answers changed between the two searches
+        }
+        // The offsets the C library named in the window: if any is beyond
+        // the window's margin, the year's changes may reach beyond it.
+        const long was_lowest = lowest;
+        const long was_highest = highest;
+        for (int i = 0; i < count; ++i) {
+            lowest = changes[i].after.utc_offset < lowest ? changes[i].after.utc_offset : lowest;
+            lowest = changes[i].before.utc_offset < lowest ? changes[i].before.utc_offset : lowest;
+            highest = changes[i].after.utc_offset > highest ? changes[i].after.utc_offset : highest;
+            highest = changes[i].before.utc_offset > highest ? changes[i].before.utc_offset : highest;
+        }
+        seconds_t wanted_first, wanted_last;
+        year_window(year, lowest, highest, leap_reach, &wanted_first, &wanted_last);
+        if (count < 0 || (wanted_first >= first && wanted_last <= last))
+            break;
+        if (growth == most_window_growths || (lowest == was_lowest && highest == was_highest))
+            count = no_room;
     }
 
     // A year the C library cannot describe has no record: the query fails.
     DWORD status = TIME_ZONE_ID_INVALID;
-    if (count != unconvertible_instant) {
+    if (count >= 0) {
         const int in_year = changes_in_year(year, changes, count, changes);
         status = in_year == 0 ? record_without_changes(in_force, tzi)
-                              : record_from_changes(query, year, changes, in_year, in_force.utc_offset, tzi);
+                              : record_from_changes(source, year, changes, in_year, in_force.utc_offset, tzi);
     }
     if (changes != on_stack)
         free(changes);
@@ -125,20 +181,34 @@ DWORD time_zone_information_at(local_time_query query, seconds_t instant, bool m
 
 DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(c_library_local_time, instant, true, tzi);
+    zone_map map;
+    load_zone_map(&map);
+    c_library library = {map.kind != map_none ? &map : nullptr, false};
+    const local_time_source source = {c_library_local_time, c_library_may_change_near, &library};
+    DWORD status = time_zone_information_at(source, library.map, instant, tzi);
+    if (library.map_disagrees) {
+        // The map is not the C library's data (a zone file replaced since
+        // the C library read it): the year is scanned instead.
+        library.map = nullptr;
+        status = time_zone_information_at(source, nullptr, instant, tzi);
+    }
+    release_zone_map(&map);
+    return status;
 }
 
-DWORD GetTimeZoneInformationByScanAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
+DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(c_library_local_time, instant, false, tzi);
+    c_library library = {nullptr, false};
+    const local_time_source source = {c_library_local_time, nullptr, &library};
+    return time_zone_information_at(source, nullptr, instant, tzi);
 }
 
-DWORD TimeZoneInformationFromQuery(local_time_query query, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
+DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(query, instant, false, tzi);
+    return time_zone_information_at(source, nullptr, instant, tzi);
 }
 
-DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)
+DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)
 {
     // The system's current setting, as Windows gives it on every call: with
     // TZ unset glibc then reads /etc/localtime again if it has changed.
@@ -161,5 +231,5 @@ DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION t
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
 {
-    return posix_tz::TimeZoneInformationNow(time, tzi);
+    return posix_tz::time_zone_information_now(time, tzi);
 }

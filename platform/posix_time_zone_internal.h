@@ -9,18 +9,18 @@
 namespace posix_tz {
 
 // The same record, always found by scanning the year through localtime_r,
-// never at the zone file's instants of change; for the tests that compare
-// the two.
-DWORD GetTimeZoneInformationByScanAt(time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+// never at the map's instants of change; for the tests that compare the
+// two.
+DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
-// The record at `instant`, with every local time asked of `query` instead
-// of the C library (the year scanned).
-DWORD TimeZoneInformationFromQuery(local_time_query query, seconds_t instant,
-                                   LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+// The record at `instant`, with every local time asked of `source` instead
+// of the C library, the year scanned.
+DWORD time_zone_information_from(const local_time_source& source, seconds_t instant,
+                                 LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
 // GetTimeZoneInformation with the current time from `clock`, which behaves
 // as time() does.
-DWORD TimeZoneInformationNow(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
 } // namespace posix_tz
 

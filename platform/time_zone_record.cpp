@@ -107,18 +107,31 @@ const char* abbreviation_of(const offset_change* changes, int count, long offset
     return "";
 }
 
-// The offset at `instant`, or `fallback` if it cannot be converted.
-long offset_at(local_time_query query, seconds_t instant, long fallback)
+// True if the offset changes from `before` to `after` exactly when a clock
+// `clock_offset` seconds east of UTC reads `reading`.  The instant is the
+// reading less the clock's offset, unless the C library's clock runs apart
+// from the instant by leap seconds: its own clock fields then say by how
+// much, and the instant is moved once.  The instant itself is asked first:
+// in most years the offset has not changed there.
+bool offset_changes_at_reading(const local_time_source& source, seconds_t reading, long clock_offset, long before,
+                               long after)
 {
-    local_time_type type;
-    return query(instant, &type) ? type.utc_offset : fallback;
-}
-
-// True if the offset changes from `before` to `after` exactly at `instant`.
-// The instant itself is asked first: in most years it has not changed.
-bool offset_changes_exactly_at(local_time_query query, seconds_t instant, long before, long after)
-{
-    return offset_at(query, instant, before) == after && offset_at(query, instant - 1, after) == before;
+    seconds_t instant = reading - clock_offset;
+    if (source.may_change_near != nullptr && !source.may_change_near(source.context, instant))
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        local_time_type type;
+        if (!local_time_at(source, instant, &type))
+            return false;
+        const seconds_t on_clock = type.clock - type.utc_offset + clock_offset;
+        if (on_clock == reading) {
+            local_time_type previous;
+            return type.utc_offset == after && local_time_at(source, instant - 1, &previous) &&
+                   previous.utc_offset == before;
+        }
+        instant += reading - on_clock;
+    }
+    return false;
 }
 
 // Which occurrence a change on the 4th weekday of its month, in the month's
@@ -127,9 +140,9 @@ bool offset_changes_exactly_at(local_time_query query, seconds_t instant, long b
 // change lands on that last one, 4 if on the 4th.  A year in which it does
 // neither decides nothing (the zone had another rule then), and the years
 // beyond it are not asked; the nearer year wins, the later one on a tie.
-// `time_of_day` is on a clock `clock_offset` seconds ahead of UTC.
-unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_month& day, seconds_t time_of_day,
-                              long clock_offset, long before, long after)
+// `time_of_day` is on a clock `clock_offset` seconds east of UTC.
+unsigned last_week_occurrence(const local_time_source& source, year_t year, const day_in_month& day,
+                              seconds_t time_of_day, long clock_offset, long before, long after)
 {
     unsigned occurrence = fourth_occurrence;
     year_t farthest = farthest_year_apart;
@@ -143,12 +156,12 @@ unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_
             if (first + fourth_occurrence * days_per_week > days_in_month(other, day.month))
                 continue; // no 5th such weekday that year
             const days_t fourth_date = first_of_month + (first - 1) + (fourth_occurrence - 1) * days_per_week;
-            const seconds_t fourth = fourth_date * seconds_per_day + time_of_day - clock_offset;
+            const seconds_t fourth = fourth_date * seconds_per_day + time_of_day;
             const seconds_t fifth = fourth + days_per_week * seconds_per_day;
-            if (offset_changes_exactly_at(query, fourth, before, after)) {
+            if (offset_changes_at_reading(source, fourth, clock_offset, before, after)) {
                 occurrence = fourth_occurrence;
                 farthest = distance - 1; // only a nearer earlier year overrules it
-            } else if (offset_changes_exactly_at(query, fifth, before, after)) {
+            } else if (offset_changes_at_reading(source, fifth, clock_offset, before, after)) {
                 occurrence = last_occurrence;
                 farthest = distance - 1;
             }
@@ -158,19 +171,19 @@ unsigned last_week_occurrence(local_time_query query, year_t year, const day_in_
     return occurrence;
 }
 
-// The rule for change `c`, read on a clock `clock_offset` seconds ahead of
+// The rule for change `c`, read on a clock `clock_offset` seconds east of
 // UTC.  Its occurrence in the month is decided here: a 4th weekday that
 // falls in the month's last week may stand for "the last".
-SYSTEMTIME rule_for_change(local_time_query query, const offset_change& c, long clock_offset)
+SYSTEMTIME rule_for_change(const local_time_source& source, const offset_change& c, long clock_offset)
 {
-    const seconds_t local = c.at + clock_offset;
+    const seconds_t local = clock_at_change(c, clock_offset);
     const days_t date = floor_div(local, seconds_per_day);
     const seconds_t time_of_day = local - date * seconds_per_day;
     const civil_date civil = civil_from_days(date);
 
     day_in_month day = {civil.month, weekday_from_days(date), (civil.day - 1) / days_per_week + 1};
     if (day.occurrence == fourth_occurrence && civil.day + days_per_week > days_in_month(civil.year, civil.month))
-        day.occurrence = last_week_occurrence(query, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
+        day.occurrence = last_week_occurrence(source, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
                                               c.after.utc_offset);
 
     SYSTEMTIME rule = {};
@@ -217,7 +230,7 @@ int changes_in_year(year_t year, const offset_change* found, int found_count, of
     const seconds_t year_end = days_from_civil(year + 1, 1, 1) * seconds_per_day;
     int count = 0;
     for (int i = 0; i < found_count; ++i) {
-        const seconds_t local = found[i].at + found[i].before.utc_offset;
+        const seconds_t local = clock_at_change(found[i], found[i].before.utc_offset);
         if (local >= year_start && local < year_end)
             in_year[count++] = found[i];
     }
@@ -232,15 +245,15 @@ DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORM
     return TIME_ZONE_ID_UNKNOWN;
 }
 
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long offset_now,
-                          LPTIME_ZONE_INFORMATION tzi)
+DWORD record_from_changes(const local_time_source& source, year_t year, const offset_change* changes, int count,
+                          long offset_now, LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
     const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);
-    tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(query, *rules.into_daylight, offsets.standard)
+    tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(source, *rules.into_daylight, offsets.standard)
                                                        : first_instant_of_year(year);
     tzi->StandardDate = rules.out_of_daylight != nullptr
-                            ? rule_for_change(query, *rules.out_of_daylight, offsets.daylight)
+                            ? rule_for_change(source, *rules.out_of_daylight, offsets.daylight)
                             : first_instant_of_year(year);
     copy_name(tzi->StandardName, abbreviation_of(changes, count, offsets.standard));
     copy_name(tzi->DaylightName, abbreviation_of(changes, count, offsets.daylight));

@@ -10,8 +10,8 @@
 namespace posix_tz {
 
 // The changes of `found` whose moment, on the clock in force before them,
-// falls in the local calendar year `year`, copied to `in_year`; returns
-// how many.
+// falls in the local calendar year `year`, written in order to `in_year`
+// (which may be `found` itself); returns how many.
 int changes_in_year(year_t year, const offset_change* found, int found_count, offset_change* in_year);
 
 // The record of a year without changes, with the local time type
@@ -20,10 +20,11 @@ int changes_in_year(year_t year, const offset_change* found, int found_count, of
 DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORMATION tzi);
 
 // The record of a year with `count` (at least one) changes, `offset_now`
-// being the UTC offset in force at the instant asked about.  `query` answers for
-// other years where a rule's week must be decided.  Returns the status.
-DWORD record_from_changes(local_time_query query, year_t year, const offset_change* changes, int count, long offset_now,
-                          LPTIME_ZONE_INFORMATION tzi);
+// being the UTC offset in force at the instant asked about.  `source`
+// answers for other years where a rule's week must be decided.  Returns
+// the status.
+DWORD record_from_changes(const local_time_source& source, year_t year, const offset_change* changes, int count,
+                          long offset_now, LPTIME_ZONE_INFORMATION tzi);
 
 } // namespace posix_tz
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "offset_changes.h"
+#include "table_zone.h"
 #include "utc.h"
 
 namespace {
@@ -14,22 +15,10 @@ using posix_tz::local_time_type;
 using posix_tz::offset_change;
 using posix_tz::seconds_t;
 
-struct table_change {
-    seconds_t at;
-    long utc_offset;
-    const char* abbreviation;
-};
-
-// The zone the query answers for: offset 0 ("AAA") before the first change.
-const std::vector<table_change>* zone;
-
-bool table_query(seconds_t instant, local_time_type* type)
+// A zone at offset 0 ("AAA") before its first change.
+table_zone zone_of(const std::vector<table_change>& changes)
 {
-    *type = {0, "AAA"};
-    for (const table_change& c : *zone)
-        if (c.at <= instant)
-            *type = {c.utc_offset, c.abbreviation};
-    return true;
+    return {{0, "AAA"}, changes};
 }
 
 const seconds_t day = posix_tz::seconds_per_day;
@@ -38,32 +27,33 @@ const seconds_t year_2026 = utc(2026, 1, 1); // 2026-01-01 00:00 UTC; 2026 has 3
 TEST(OffsetChanges, FindsEveryChangeToTheSecond)
 {
     const std::vector<std::vector<table_change>> zones = {
-        {},                                                                    // none
-        {{year_2026 + 100 * day + 7 * 3600, 3600, "BBB"}},                     // on the hour
-        {{year_2026 + 100 * day + 12345, -1800, "BBB"},                        // at an odd second
-         {year_2026 + 300 * day + 1, 0, "AAA"}},                               // a second into a day
-        {{year_2026 + 50 * day, 3600, "BBB"},                                  // three offsets,
-         {year_2026 + 50 * day + posix_tz::scan_step_since_1970, 7200, "CCC"}, // one step apart
-         {year_2026 + 200 * day + 900 * 13 - 1, 0, "AAA"}},                    // a second before a quarter hour
-        {{year_2026 + 10 * day, 0, "ZZZ"}},                                    // a new name alone: no change
+        {},                                                                      // none
+        {{year_2026 + 100 * day + 7 * 3600, {3600, "BBB"}}},                     // on the hour
+        {{year_2026 + 100 * day + 12345, {-1800, "BBB"}},                        // at an odd second
+         {year_2026 + 300 * day + 1, {0, "AAA"}}},                               // a second into a day
+        {{year_2026 + 50 * day, {3600, "BBB"}},                                  // three offsets,
+         {year_2026 + 50 * day + posix_tz::scan_step_since_1970, {7200, "CCC"}}, // one step apart
+         {year_2026 + 200 * day + 900 * 13 - 1, {0, "AAA"}}},                    // a second before a quarter hour
+        {{year_2026 + 10 * day, {0, "ZZZ"}}},                                    // a new name alone: no change
     };
     for (const std::vector<table_change>& table : zones) {
-        zone = &table;
+        const table_zone zone = zone_of(table);
         offset_change found[8];
-        const int count = posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 8);
+        const int count = posix_tz::find_offset_changes(table_source(zone), year_2026, year_2026 + 365 * day, found, 8);
         std::vector<table_change> expected;
         long offset = 0;
         for (const table_change& c : table)
-            if (c.utc_offset != offset) {
+            if (c.after.utc_offset != offset) {
                 expected.push_back(c);
-                offset = c.utc_offset;
+                offset = c.after.utc_offset;
             }
         ASSERT_EQ(count, static_cast<int>(expected.size()));
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(found[i].at, expected[i].at) << i;
-            EXPECT_EQ(found[i].after.utc_offset, expected[i].utc_offset) << i;
-            EXPECT_STREQ(found[i].after.abbreviation, expected[i].abbreviation) << i;
-            EXPECT_EQ(found[i].before.utc_offset, i == 0 ? 0 : expected[i - 1].utc_offset) << i;
+            EXPECT_EQ(found[i].after.utc_offset, expected[i].after.utc_offset) << i;
+            EXPECT_STREQ(found[i].after.abbreviation, expected[i].after.abbreviation) << i;
+            EXPECT_EQ(found[i].after.clock, expected[i].at + expected[i].after.utc_offset) << i;
+            EXPECT_EQ(found[i].before.utc_offset, i == 0 ? 0 : expected[i - 1].after.utc_offset) << i;
         }
     }
 }
@@ -74,42 +64,49 @@ TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
     // each finder reports them all, writing as many as it has room for.
     std::vector<table_change> table;
     for (int week = 0; week < 52; ++week)
-        table.push_back({year_2026 + (7 * week + 3) * day + 3600, week % 2 == 0 ? 3600 : 0, "BBB"});
-    zone = &table;
+        table.push_back({year_2026 + (7 * week + 3) * day + 3600, {week % 2 == 0 ? 3600 : 0, "BBB"}});
+    const table_zone zone = zone_of(table);
     std::vector<seconds_t> instants;
     for (const table_change& c : table)
         instants.push_back(c.at);
     offset_change found[2];
-    EXPECT_EQ(posix_tz::find_offset_changes(table_query, year_2026, year_2026 + 365 * day, found, 2), 52);
+    const seconds_t last = year_2026 + 365 * day;
+    EXPECT_EQ(posix_tz::find_offset_changes(table_source(zone), year_2026, last, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
-    EXPECT_EQ(posix_tz::find_offset_changes_at(table_query, instants.data(), 52, found, 2), 52);
+    EXPECT_EQ(posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
 }
 
-// The query fails from this instant on, as a 32-bit localtime_r does past
-// 2038-01-19 03:14:07 UTC.
-seconds_t unconvertible_from;
+// A table whose query fails from an instant on, as a 32-bit localtime_r
+// does past 2038-01-19 03:14:07 UTC.
+struct failing_table {
+    table_zone zone;
+    seconds_t unconvertible_from;
+};
 
-bool failing_query(seconds_t instant, local_time_type* type)
+bool failing_query(void* context, seconds_t instant, local_time_type* type)
 {
-    return instant < unconvertible_from && table_query(instant, type);
+    const failing_table* table = static_cast<const failing_table*>(context);
+    return instant < table->unconvertible_from && table_query(const_cast<table_zone*>(&table->zone), instant, type);
 }
 
 TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
 {
-    const std::vector<table_change> table = {{year_2026 + 100 * day, 3600, "BBB"}};
-    zone = &table;
+    failing_table table = {zone_of({{year_2026 + 100 * day, {3600, "BBB"}}}), 0};
+    const posix_tz::local_time_source source = {failing_query, nullptr, &table};
     const seconds_t candidates[] = {year_2026 + 100 * day};
+    const seconds_t last = year_2026 + 365 * day;
     offset_change found[4];
-    for (const seconds_t from : {year_2026, year_2026 + 100 * day, year_2026 + 200 * day}) {
-        unconvertible_from = from;
-        EXPECT_EQ(posix_tz::find_offset_changes(failing_query, year_2026, year_2026 + 365 * day, found, 4),
+    // The scan, and the search at given instants, which also asks at both
+    // ends of the interval: the last second must be convertible too.
+    for (const seconds_t from : {year_2026, year_2026 + 100 * day, year_2026 + 200 * day, last}) {
+        table.unconvertible_from = from;
+        EXPECT_EQ(posix_tz::find_offset_changes(source, year_2026, last, found, 4), posix_tz::unconvertible_instant)
+            << from;
+        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, found, 4),
                   posix_tz::unconvertible_instant)
             << from;
     }
-    unconvertible_from = year_2026 + 100 * day;
-    EXPECT_EQ(posix_tz::find_offset_changes_at(failing_query, candidates, 1, found, 4),
-              posix_tz::unconvertible_instant);
 }
 
 } // namespace

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "table_zone.h"
 #include "time_zone_record.h"
 #include "utc.h"
 
 namespace {
 
-using posix_tz::local_time_type;
 using posix_tz::offset_change;
 using posix_tz::seconds_t;
 using posix_tz::year_t;
@@ -54,65 +54,55 @@ int weekday_on_or_after(int year, int month, int weekday, int first_day)
     return day;
 }
 
-// A zone as a table: the offset before the first change, then the changes.
-struct table_change {
-    seconds_t at;
-    local_time_type after;
-};
-
-struct table_zone {
-    local_time_type initial;
-    std::vector<table_change> changes; // in order
-};
-
-const table_zone* zone;
-
-bool table_query(seconds_t instant, local_time_type* type)
-{
-    *type = zone->initial;
-    for (const table_change& c : zone->changes)
-        if (c.at <= instant)
-            *type = c.after;
-    return true;
-}
-
 // The table's changes as the change finder gives them.
 std::vector<offset_change> all_changes(const table_zone& z)
 {
     std::vector<offset_change> found;
-    local_time_type before = z.initial;
+    zone_type before = z.initial;
     for (const table_change& c : z.changes) {
-        found.push_back({c.at, before, c.after});
+        found.push_back(change_at(c.at, before, c.after));
         before = c.after;
     }
     return found;
 }
 
-const local_time_type gmt = {0, "GMT"};
-const local_time_type bst = {hour, "BST"};
+const zone_type gmt = {0, "GMT"};
+const zone_type bst = {hour, "BST"};
+
+// Daylight time from the day `start` gives to the day `end` gives (days of
+// the month, each year), at 01:00 UTC, from `first_year` to `last_year`.
+table_zone gmt_and_bst(int first_year, int last_year, int start_month, int (*start)(int year), int end_month,
+                       int (*end)(int year))
+{
+    table_zone z = {gmt, {}};
+    for (int year = first_year; year <= last_year; ++year) {
+        z.changes.push_back({utc(year, start_month, start(year), 1 * hour), bst});
+        z.changes.push_back({utc(year, end_month, end(year), 1 * hour), gmt});
+    }
+    return z;
+}
+
+int last_sunday_of(int year, int month)
+{
+    return last_weekday(year, month, 0);
+}
 
 // The European Union's rule, 2010 to 2040: the last Sunday of March and of
 // October, at 01:00 UTC.
 table_zone london()
 {
-    table_zone z = {gmt, {}};
-    for (int year = 2010; year <= 2040; ++year) {
-        z.changes.push_back({utc(year, 3, last_weekday(year, 3, 0), 1 * hour), bst});
-        z.changes.push_back({utc(year, 10, last_weekday(year, 10, 0), 1 * hour), gmt});
-    }
-    return z;
+    return gmt_and_bst(
+        2010, 2040, 3, [](int year) { return last_sunday_of(year, 3); }, 10,
+        [](int year) { return last_sunday_of(year, 10); });
 }
 
 // As London, but back to GMT on the 4th Sunday of October (Sun>=22): in
 // 2026 that is the same day as the last Sunday, 25 October.
 table_zone fourth_sunday_of_october()
 {
-    table_zone z = {gmt, {}};
-    for (int year = 2010; year <= 2040; ++year) {
-        z.changes.push_back({utc(year, 3, last_weekday(year, 3, 0), 1 * hour), bst});
-        z.changes.push_back({utc(year, 10, weekday_on_or_after(year, 10, 0, 22), 1 * hour), gmt});
-    }
-    return z;
+    return gmt_and_bst(
+        2010, 2040, 3, [](int year) { return last_sunday_of(year, 3); }, 10,
+        [](int year) { return weekday_on_or_after(year, 10, 0, 22); });
 }
 
 // Daylight time from the last Sunday of February to the last of October,
@@ -121,19 +111,16 @@ table_zone fourth_sunday_of_october()
 // 2018.
 table_zone last_sunday_of_february()
 {
-    table_zone z = {gmt, {}};
-    for (int year = 1990; year <= 2050; ++year) {
-        z.changes.push_back({utc(year, 2, last_weekday(year, 2, 0), 1 * hour), bst});
-        z.changes.push_back({utc(year, 10, last_weekday(year, 10, 0), 1 * hour), gmt});
-    }
-    return z;
+    return gmt_and_bst(
+        1990, 2050, 2, [](int year) { return last_sunday_of(year, 2); }, 10,
+        [](int year) { return last_sunday_of(year, 10); });
 }
 
 // The United States since 2007: the 2nd Sunday of March and the 1st of
 // November, at 02:00 on the clock in force.
 table_zone new_york()
 {
-    const local_time_type est = {-5 * hour, "EST"}, edt = {-4 * hour, "EDT"};
+    const zone_type est = {-5 * hour, "EST"}, edt = {-4 * hour, "EDT"};
     table_zone z = {est, {}};
     for (int year = 2010; year <= 2040; ++year) {
         z.changes.push_back({utc(year, 3, weekday_on_or_after(year, 3, 0, 8), 2 * hour + 5 * hour), edt});
@@ -170,13 +157,13 @@ std::string narrow(const WCHAR* name)
 
 TEST(RecordRules, ChangesInYearGoByTheClockBeforeTheChange)
 {
-    const local_time_type minus_5 = {-5 * hour, "AAA"}, minus_4 = {-4 * hour, "BBB"};
-    const local_time_type zero = {0, "CCC"}, plus_1 = {hour, "DDD"};
+    const zone_type minus_5 = {-5 * hour, "AAA"}, minus_4 = {-4 * hour, "BBB"};
+    const zone_type zero = {0, "CCC"}, plus_1 = {hour, "DDD"};
     const offset_change found[] = {
-        {utc(2026, 1, 1, 5 * hour) - 1, minus_5, minus_4}, // 2025-12-31 23:59:59 before: 2025
-        {utc(2026, 1, 1, 5 * hour), minus_5, minus_4},     // 2026-01-01 00:00:00 before: 2026
-        {utc(2026, 12, 31, 23 * hour), zero, plus_1},      // 23:00 before, 00:00 after: 2026
-        {utc(2027, 1, 1, 0), zero, plus_1},                // 00:00 before: 2027
+        change_at(utc(2026, 1, 1, 5 * hour) - 1, minus_5, minus_4), // 2025-12-31 23:59:59 before: 2025
+        change_at(utc(2026, 1, 1, 5 * hour), minus_5, minus_4),     // 2026-01-01 00:00:00 before: 2026
+        change_at(utc(2026, 12, 31, 23 * hour), zero, plus_1),      // 23:00 before, 00:00 after: 2026
+        change_at(utc(2027, 1, 1, 0), zero, plus_1),                // 00:00 before: 2027
     };
     offset_change in_year[4];
     ASSERT_EQ(posix_tz::changes_in_year(2026, found, 4, in_year), 2);
@@ -192,7 +179,7 @@ TEST(RecordRules, ChangesInYearGoByTheClockBeforeTheChange)
 TEST(RecordRules, YearWithoutChanges)
 {
     const struct {
-        local_time_type now;
+        zone_type now;
         LONG bias; // minutes
     } cases[] = {
         {{9 * hour, "JST"}, -540},
@@ -203,7 +190,7 @@ TEST(RecordRules, YearWithoutChanges)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now.abbreviation);
         TIME_ZONE_INFORMATION tzi = {}; // as the layer hands it over
-        EXPECT_EQ(posix_tz::record_without_changes(c.now, &tzi), TIME_ZONE_ID_UNKNOWN);
+        EXPECT_EQ(posix_tz::record_without_changes(local_time(c.now, 0), &tzi), TIME_ZONE_ID_UNKNOWN);
         EXPECT_EQ(tzi.Bias, c.bias);
         EXPECT_EQ(tzi.StandardBias, 0);
         EXPECT_EQ(tzi.DaylightBias, 0);
@@ -231,10 +218,10 @@ struct record_case {
 
 std::vector<record_case> record_cases()
 {
-    const local_time_type plus_3 = {3 * hour, "+03"}, plus_4 = {4 * hour, "+04"};
-    const local_time_type bdst = {2 * hour, "BDST"};
-    const local_time_type mmt = {-(44 * 60 + 30), "MMT"};
-    const local_time_type aest = {10 * hour, "AEST"}, aedt = {11 * hour, "AEDT"};
+    const zone_type plus_3 = {3 * hour, "+03"}, plus_4 = {4 * hour, "+04"};
+    const zone_type bdst = {2 * hour, "BDST"};
+    const zone_type mmt = {-(44 * 60 + 30), "MMT"};
+    const zone_type aest = {10 * hour, "AEST"}, aedt = {11 * hour, "AEDT"};
     return {
         // 8 March 2026 02:00 EST and 1 November 02:00 EDT: the 2nd and 1st
         // Sundays.
@@ -415,14 +402,14 @@ TEST(RecordRules, RecordOfEachKindOfYear)
 {
     for (const record_case& c : record_cases()) {
         SCOPED_TRACE(c.what);
-        zone = &c.zone;
         const std::vector<offset_change> found = all_changes(c.zone);
         std::vector<offset_change> in_year(found.size());
         const int count =
             posix_tz::changes_in_year(c.year, found.data(), static_cast<int>(found.size()), in_year.data());
         ASSERT_GE(count, 1);
         TIME_ZONE_INFORMATION tzi = {};
-        EXPECT_EQ(posix_tz::record_from_changes(table_query, c.year, in_year.data(), count, c.now, &tzi), c.status);
+        EXPECT_EQ(posix_tz::record_from_changes(table_source(c.zone), c.year, in_year.data(), count, c.now, &tzi),
+                  c.status);
         expect_rule("DaylightDate", tzi.DaylightDate, c.daylight);
         expect_rule("StandardDate", tzi.StandardDate, c.standard);
         EXPECT_EQ(tzi.Bias, c.bias);

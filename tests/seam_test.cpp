@@ -24,7 +24,7 @@ const seconds_t early_march_2037 = last_32_bit_second - 320 * day; // 4 March, i
 // New York's offsets in 2037 and 2038, as a 32-bit C library gives them:
 // EDT from 8 March to 1 November 2037 and from 14 March 2038, at 02:00 of
 // the clock in force before each change, and nothing past its last second.
-bool new_york_32_bit(seconds_t instant, local_time_type* type)
+bool new_york_32_bit(void*, seconds_t instant, local_time_type* type)
 {
     const seconds_t edt_2037 = utc(2037, 3, 8, 7 * hour);  // 02:00 EST
     const seconds_t est_2037 = utc(2037, 11, 1, 6 * hour); // 02:00 EDT
@@ -32,7 +32,8 @@ bool new_york_32_bit(seconds_t instant, local_time_type* type)
     if (instant > last_32_bit_second)
         return false;
     const bool daylight = (instant >= edt_2037 && instant < est_2037) || instant >= edt_2038;
-    *type = daylight ? local_time_type{-4 * 3600, "EDT"} : local_time_type{-5 * 3600, "EST"};
+    const long offset = daylight ? -4 * hour : -5 * hour;
+    *type = {offset, daylight ? "EDT" : "EST", instant + offset};
     return true;
 }
 
@@ -53,14 +54,14 @@ TEST(Seams, AYearTheQueryCannotDescribeHasNoRecord)
 {
     // 2037 is whole: its rules.  In 2038 the year's window reaches past the
     // last second, before and after that second itself.
+    const posix_tz::local_time_source new_york = {new_york_32_bit, nullptr, nullptr};
     TIME_ZONE_INFORMATION tzi = filled();
-    EXPECT_EQ(posix_tz::TimeZoneInformationFromQuery(new_york_32_bit, early_march_2037, &tzi), TIME_ZONE_ID_STANDARD);
+    EXPECT_EQ(posix_tz::time_zone_information_from(new_york, early_march_2037, &tzi), TIME_ZONE_ID_STANDARD);
     EXPECT_EQ(tzi.DaylightDate.wMonth, 3);
     EXPECT_EQ(tzi.StandardDate.wMonth, 11);
     for (const seconds_t instant : {last_32_bit_second - 9 * day, last_32_bit_second, last_32_bit_second + day}) {
         tzi = filled();
-        EXPECT_EQ(posix_tz::TimeZoneInformationFromQuery(new_york_32_bit, instant, &tzi), TIME_ZONE_ID_INVALID)
-            << instant;
+        EXPECT_EQ(posix_tz::time_zone_information_from(new_york, instant, &tzi), TIME_ZONE_ID_INVALID) << instant;
         EXPECT_TRUE(is_zero(tzi)) << instant;
     }
 }
@@ -85,12 +86,12 @@ time_t last_second_of_1969(time_t* now)
 TEST(Seams, AFailedClockGivesInvalidAndZeros)
 {
     TIME_ZONE_INFORMATION tzi = filled();
-    EXPECT_EQ(posix_tz::TimeZoneInformationNow(failing_clock, &tzi), TIME_ZONE_ID_INVALID);
+    EXPECT_EQ(posix_tz::time_zone_information_now(failing_clock, &tzi), TIME_ZONE_ID_INVALID);
     EXPECT_TRUE(is_zero(tzi));
     // The instant -1 itself is no failure, whatever errno held before.
     tzi = filled();
     errno = ENOENT;
-    EXPECT_NE(posix_tz::TimeZoneInformationNow(last_second_of_1969, &tzi), TIME_ZONE_ID_INVALID);
+    EXPECT_NE(posix_tz::time_zone_information_now(last_second_of_1969, &tzi), TIME_ZONE_ID_INVALID);
 }
 
 } // namespace

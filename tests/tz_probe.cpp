@@ -37,14 +37,14 @@
 
 #include "offset_changes.h"
 #include "posix_time_zone_internal.h"
-#include "zone_file_map.h"
+#include "zone_map.h"
 
 namespace {
 
 typedef DWORD (*record_query)(time_t, LPTIME_ZONE_INFORMATION);
 
 using posix_tz::GetTimeZoneInformationAt;
-using posix_tz::GetTimeZoneInformationByScanAt;
+using posix_tz::scanned_time_zone_information_at;
 
 const int usage_error = 2; // exit status
 
@@ -152,7 +152,7 @@ int compare_with_scan(int count, char** instants)
         const time_t instant = static_cast<time_t>(integer(instants[i], nullptr));
         TIME_ZONE_INFORMATION record = {}, scanned = {};
         const DWORD status = GetTimeZoneInformationAt(instant, &record);
-        const DWORD scanned_status = GetTimeZoneInformationByScanAt(instant, &scanned);
+        const DWORD scanned_status = scanned_time_zone_information_at(instant, &scanned);
         if (status != scanned_status || memcmp(&record, &scanned, sizeof record) != 0) {
             printf("at %s:\n", instants[i]);
             print_record(status, record);
@@ -163,22 +163,26 @@ int compare_with_scan(int count, char** instants)
     return differ;
 }
 
-// The zone file on standard input as a map of where the offset can change.
+// The zone file on standard input as a map of where the offset changes.
 int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
 {
-    const int count = posix_tz::tzif_change_instants(0, first, last, nullptr, 0);
-    if (count == posix_tz::no_zone_file_map) {
+    posix_tz::zone_map map;
+    posix_tz::load_zone_map_from_file(0, &map);
+    const int count = map_changes(map, first - 1, last, nullptr, 0);
+    if (count < 0) {
         printf("no map\n");
+        posix_tz::release_zone_map(&map);
         return 0;
     }
     // malloc, not new: the musl build links no C++ library.
     posix_tz::seconds_t* instants =
         static_cast<posix_tz::seconds_t*>(malloc(sizeof(posix_tz::seconds_t) * static_cast<size_t>(count + 1)));
-    const int again = posix_tz::tzif_change_instants(0, first, last, instants, count);
+    const int again = map_changes(map, first - 1, last, instants, count);
     for (int i = 0; i < again && i < count; ++i)
         printf(i == 0 ? "%lld" : " %lld", static_cast<long long>(instants[i]));
     putchar('\n');
     free(instants);
+    posix_tz::release_zone_map(&map);
     return 0;
 }
 
@@ -191,7 +195,7 @@ int main(int argc, char** argv)
     if (strcmp(mode, "") == 0 && argc <= 1)
         return print_records(GetTimeZoneInformationAt);
     if (strcmp(mode, "--scan-only") == 0 && arguments == 0)
-        return print_records(GetTimeZoneInformationByScanAt);
+        return print_records(scanned_time_zone_information_at);
     if (strcmp(mode, "--scan-step") == 0 && arguments == 0) {
         printf("%lld %lld\n", static_cast<long long>(posix_tz::scan_step_before_1970),
                static_cast<long long>(posix_tz::scan_step_since_1970));

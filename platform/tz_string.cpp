@@ -1,0 +1,324 @@
+// POSIX TZ rule strings as glibc reads them (see tz_string.h).
+//
+// glibc reads numbers with sscanf's "%hu" (leading white space and a sign
+// allowed, the value cut to 16 bits), clamps an offset to 24:59:59, keeps
+// whatever a rule cut short had already set, and computes a year's changes
+// in int arithmetic, with every year before 1971 counted from 1 January
+// 1970.  Each of these is mirrored here, since each moves an instant.
+#include "tz_string.h"
+
+#include <limits.h>
+
+namespace posix_tz {
+
+namespace {
+
+const int standard = 0;
+const int daylight = 1;
+
+// glibc's clamps on an offset's parts.
+const unsigned longest_offset_hours = 24;
+const unsigned longest_offset_minutes = 59;
+const unsigned longest_offset_seconds = 59;
+
+// glibc's default: a change at 02:00, and the United States' rules.
+const long default_time_of_day = 2 * seconds_per_hour;
+const tz_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// sscanf's "%hu": white space, a sign, digits, read as strtoul reads them
+// (a minus negates, an overflow saturates) and cut to 16 bits.  Returns
+// the character after the number, or null if there is none.
+const char* scan_unsigned_short(const char* p, unsigned short* value)
+{
+    while (is_space(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!is_digit(*p))
+        return nullptr;
+    unsigned long long number = 0;
+    bool overflow = false;
+    for (; is_digit(*p); ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        overflow = overflow || number > (ULLONG_MAX - digit) / 10;
+        number = number * 10 + digit;
+    }
+    if (overflow)
+        number = ULLONG_MAX;
+    else if (negative)
+        number = 0 - number;
+    *value = static_cast<unsigned short>(number);
+    return p;
+}
+
+// sscanf(p, "%hu%n:%hu%n:%hu%n", ...): up to three numbers between
+// colons.  Returns how many were read; *consumed counts the characters up
+// to the last of them.
+int scan_clock(const char* p, unsigned short* hours, unsigned short* minutes, unsigned short* seconds, int* consumed)
+{
+    unsigned short* parts[] = {hours, minutes, seconds};
+    const char* at = p;
+    int read = 0;
+    for (unsigned short* part : parts) {
+        if (read > 0 && *at++ != ':')
+            break;
+        const char* end = scan_unsigned_short(at, part);
+        if (end == nullptr)
+            break;
+        at = end;
+        *consumed = static_cast<int>(at - p);
+        ++read;
+    }
+    return read;
+}
+
+// glibc's parse_tzname: three or more letters, or three or more letters,
+// digits and signs between '<' and '>'.
+bool read_name(const char** tz, tz_rule* rule)
+{
+    const char* start = *tz;
+    const char* p = start;
+    while (is_letter(*p))
+        ++p;
+    if (p - start < 3) {
+        p = *tz;
+        if (*p++ != '<')
+            return false;
+        start = p;
+        while (is_letter(*p) || is_digit(*p) || *p == '+' || *p == '-')
+            ++p;
+        if (*p != '>' || p - start < 3)
+            return false;
+        rule->name = start;
+        rule->name_length = static_cast<int>(p - start);
+        *tz = p + 1;
+        return true;
+    }
+    rule->name = start;
+    rule->name_length = static_cast<int>(p - start);
+    *tz = p;
+    return true;
+}
+
+// glibc's parse_offset: [+-]hh[:mm[:ss]], west of UTC when unsigned or
+// '+'.  A daylight offset that cannot be read is an hour ahead of standard.
+bool read_offset(const char** tz, int which, tz_rules* rules)
+{
+    const char* p = *tz;
+    if (which == standard && *p != '+' && *p != '-' && !is_digit(*p))
+        return false;
+    long sign = -1;
+    if (*p == '+' || *p == '-')
+        sign = *p++ == '-' ? 1 : -1;
+    *tz = p;
+    unsigned short hours = 0, minutes = 0, seconds = 0;
+    int consumed = 0;
+    if (scan_clock(p, &hours, &minutes, &seconds, &consumed) > 0) {
+        const unsigned h = hours < longest_offset_hours ? hours : longest_offset_hours;
+        const unsigned m = minutes < longest_offset_minutes ? minutes : longest_offset_minutes;
+        const unsigned s = seconds < longest_offset_seconds ? seconds : longest_offset_seconds;
+        rules->rule[which].utc_offset = sign * static_cast<long>(h * seconds_per_hour + m * seconds_per_minute + s);
+    } else if (which == standard) {
+        rules->rule[standard].utc_offset = 0;
+        return false;
+    } else {
+        rules->rule[daylight].utc_offset = rules->rule[standard].utc_offset + seconds_per_hour;
+    }
+    *tz = p + consumed;
+    return true;
+}
+
+// glibc's parse_rule: ",date[/time]", where a missing date is the
+// default's.  What was set before a failure stays set, as in glibc.
+bool read_rule(const char** tz, int which, tz_rules* rules)
+{
+    tz_rule* r = &rules->rule[which];
+    const char* p = *tz;
+    p += *p == ',';
+    if (*p == 'J' || is_digit(*p)) {
+        r->date_form = *p == 'J' ? julian_1 : julian_0;
+        if (r->date_form == julian_1 && !is_digit(*++p))
+            return false;
+        unsigned long day = 0;
+        for (; is_digit(*p); ++p) {
+            day = day * 10 + static_cast<unsigned long>(*p - '0');
+            if (day > 365)
+                return false; // as strtoul's overflow: out of range
+        }
+        if (r->date_form == julian_1 && day == 0)
+            return false;
+        r->day = static_cast<unsigned short>(day);
+    } else if (*p == 'M') {
+        r->date_form = month_week_day;
+        unsigned short* parts[] = {&r->month, &r->week, &r->weekday};
+        const char* at = p + 1;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0 && *at++ != '.')
+                return false;
+            at = scan_unsigned_short(at, parts[i]);
+            if (at == nullptr)
+                return false;
+        }
+        if (r->month < 1 || r->month > 12 || r->week < 1 || r->week > 5 || r->weekday > 6)
+            return false;
+        p = at;
+    } else if (*p == '\0') {
+        const tz_rule& usual = which == standard ? us_start : us_end;
+        r->date_form = usual.date_form;
+        r->month = usual.month;
+        r->week = usual.week;
+        r->weekday = usual.weekday;
+    } else {
+        return false;
+    }
+
+    if (*p != '\0' && *p != '/' && *p != ',')
+        return false;
+    if (*p == '/') {
+        ++p;
+        if (*p == '\0')
+            return false;
+        const bool negative = *p == '-';
+        p += negative;
+        unsigned short hours = 2, minutes = 0, seconds = 0;
+        int consumed = 0;
+        scan_clock(p, &hours, &minutes, &seconds, &consumed);
+        p += consumed;
+        r->time_of_day = (negative ? -1 : 1) * (hours * seconds_per_hour + minutes * seconds_per_minute + seconds);
+    } else {
+        r->time_of_day = default_time_of_day;
+    }
+    r->complete = true;
+    *tz = p;
+    return true;
+}
+
+bool is_leap_year(int64_t year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// glibc's __mon_yday: days before each month, and in the year.
+const unsigned short days_before_month[2][13] = {
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
+};
+
+// glibc's compute_change: the instant `rule` takes effect in `year`.
+bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
+{
+    // glibc caches a change by year, and a rule that was never read whole
+    // starts with the cache claiming year 0: what it gives then depends
+    // on which years were asked before.
+    if (year < INT_MIN + 1900 || year > INT_MAX || (year == 0 && !rule.complete))
+        return false;
+    // 1 January 00:00 UTC, counted in days in int arithmetic as glibc
+    // does (it wraps only in years far beyond any zone data); any year
+    // before 1971 counts from 1970.
+    seconds_t t = 0;
+    if (year > 1970) {
+        const int64_t days = (year - 1970) * 365 + ((year - 1) / 4 - 1970 / 4) - ((year - 1) / 100 - 1970 / 100) +
+                             ((year - 1) / 400 - 1970 / 400);
+        t = static_cast<int32_t>(static_cast<uint32_t>(days)) * seconds_per_day;
+    }
+    const int leap = is_leap_year(year) ? 1 : 0;
+    switch (rule.date_form) {
+    case julian_1:
+        t += (static_cast<seconds_t>(rule.day) - 1) * seconds_per_day;
+        if (rule.day >= 60 && leap)
+            t += seconds_per_day;
+        break;
+    case julian_0:
+        t += static_cast<seconds_t>(rule.day) * seconds_per_day;
+        break;
+    default: {
+        if (rule.month < 1 || rule.month > 12)
+            return false; // glibc would read outside its month table
+        const unsigned short* month_start = &days_before_month[leap][rule.month - 1];
+        t += month_start[0] * seconds_per_day;
+        // Zeller's congruence, as glibc writes it, for the weekday of the
+        // month's first day.
+        const int64_t march_based_month = (rule.month + 9) % 12 + 1;
+        const int64_t y = rule.month <= 2 ? year - 1 : year;
+        const int64_t century = y / 100;
+        const int64_t year_of_century = y % 100;
+        int64_t first_weekday = ((26 * march_based_month - 2) / 10 + 1 + year_of_century + year_of_century / 4 +
+                                 century / 4 - 2 * century) %
+                                7;
+        if (first_weekday < 0)
+            first_weekday += 7;
+        int64_t day = rule.weekday - first_weekday;
+        if (day < 0)
+            day += 7;
+        const int64_t days_in_month = month_start[1] - month_start[0];
+        for (unsigned i = 1; i < rule.week; ++i) {
+            if (day + 7 >= days_in_month)
+                break;
+            day += 7;
+        }
+        t += day * seconds_per_day;
+        break;
+    }
+    }
+    *change = t - rule.utc_offset + rule.time_of_day;
+    return true;
+}
+
+} // namespace
+
+void read_tz_string(const char* tz, tz_rules* rules)
+{
+    *rules = tz_rules();
+    rules->rule[standard].name = rules->rule[daylight].name = "";
+    if (!read_name(&tz, &rules->rule[standard]) || !read_offset(&tz, standard, rules))
+        return;
+    if (*tz == '\0') {
+        rules->rule[daylight].name = rules->rule[standard].name;
+        rules->rule[daylight].name_length = rules->rule[standard].name_length;
+        rules->rule[daylight].utc_offset = rules->rule[standard].utc_offset;
+        return;
+    }
+    if (read_name(&tz, &rules->rule[daylight])) {
+        read_offset(&tz, daylight, rules);
+        rules->wants_default_rules = *tz == '\0' || (tz[0] == ',' && tz[1] == '\0');
+    }
+    if (read_rule(&tz, standard, rules))
+        read_rule(&tz, daylight, rules);
+}
+
+bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
+{
+    return rule_change(rules.rule[standard], year, to_daylight) && rule_change(rules.rule[daylight], year, to_standard);
+}
+
+int rule_in_force(const tz_rules& rules, seconds_t instant)
+{
+    seconds_t to_standard, to_daylight;
+    const int64_t year = civil_from_days(floor_div(instant, seconds_per_day)).year;
+    if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+        return -1;
+    // glibc's test for the southern hemisphere: daylight time across the
+    // new year.
+    if (to_daylight > to_standard)
+        return instant < to_standard || instant >= to_daylight ? daylight : standard;
+    return instant >= to_daylight && instant < to_standard ? daylight : standard;
+}
+
+} // namespace posix_tz

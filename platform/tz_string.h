@@ -1,0 +1,53 @@
+// POSIX TZ rule strings ("EST5EDT,M3.2.0,M11.1.0"), read exactly as glibc
+// reads them (time/tzset.c), defaults and quirks included: they say where
+// glibc's offset can change when TZ is a rule string or a zone file's
+// footer.  The offsets themselves are always asked of the C library.
+#ifndef TZ_STRING_H
+#define TZ_STRING_H
+
+#include "civil_time.h"
+
+namespace posix_tz {
+
+// One of glibc's two rules.  As in glibc, rule 0 holds standard time's
+// name and offset and the date daylight time starts; rule 1 daylight
+// time's name and offset and the date it ends.
+struct tz_rule {
+    const char* name; // not ended by '\0': name_length characters
+    int name_length;
+    int date_form;                            // julian_0, julian_1 or month_week_day below
+    unsigned short month, week, weekday, day; // Mm.w.d; Jn and n use day
+    long time_of_day;                         // seconds after midnight on the day, may be negative or past 24 h
+    long utc_offset;                          // seconds east of UTC
+    bool complete;                            // the date was read whole; a rule cut short keeps what glibc kept
+};
+
+const int julian_0 = 0;       // "n": days from 1 January, 0-365, leap days counted
+const int julian_1 = 1;       // "Jn": 1-365, 29 February never counted
+const int month_week_day = 2; // "Mm.w.d"
+
+struct tz_rules {
+    tz_rule rule[2]; // standard, daylight
+    // The string names a daylight time but gives no rules (or just ","):
+    // glibc then takes the changes from the zone data's "posixrules" file,
+    // if it reads one; `rule` holds the defaults, M3.2.0,M11.1.0, that it
+    // uses otherwise.
+    bool wants_default_rules;
+};
+
+// Reads `tz` as glibc's __tzset_parse_tz does, as far as glibc reads it.
+void read_tz_string(const char* tz, tz_rules* rules);
+
+// The instants at which glibc's two rules take effect in `year`, a year of
+// UTC, as glibc computes them; false where glibc cannot (a year beyond
+// its int, or a rule left unusable by a malformed string).
+bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
+
+// 0 for standard time, 1 for daylight time at `instant`, by glibc's
+// comparison of the instant with the changes of its UTC year; -1 where
+// rule_changes_in_year fails.
+int rule_in_force(const tz_rules& rules, seconds_t instant);
+
+} // namespace posix_tz
+
+#endif

@@ -1,0 +1,189 @@
+// TZif zone files as glibc reads them (see tzif.h).  The checks below are
+// glibc's own, in its order: a file it rejects must be rejected here, and
+// one it reads must be read here, byte for byte the same data.
+#include "tzif.h"
+
+namespace posix_tz {
+
+namespace {
+
+// A TZif header: "TZif", a version byte, 15 reserved bytes, then six
+// 32-bit big-endian counts (RFC 8536, section 3.1).
+const int version_at = 4;
+const int counts_at = 20;
+const int count_size = 4;
+const int header_size = counts_at + 6 * count_size;
+const int type_record_size = 6; // a 32-bit offset, the DST flag, the name's index
+
+struct tzif_counts {
+    int64_t isut, isstd, leap, time, type, chars;
+};
+
+uint32_t read_be32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+int64_t read_be64(const unsigned char* p)
+{
+    return static_cast<int64_t>((uint64_t(read_be32(p)) << 32) | read_be32(p + 4));
+}
+
+// The header at `at`; false if the bytes are not there or not TZif.
+// Counts glibc would read as sizes beyond any file are set to -1.
+bool read_header(const unsigned char* bytes, int64_t size, int64_t at, tzif_counts* c, unsigned char* version)
+{
+    if (at < 0 || size - at < header_size)
+        return false;
+    const unsigned char* h = bytes + at;
+    if (h[0] != 'T' || h[1] != 'Z' || h[2] != 'i' || h[3] != 'f')
+        return false;
+    *version = h[version_at];
+    const unsigned char* n = h + counts_at;
+    int64_t* fields[] = {&c->isut, &c->isstd, &c->leap, &c->time, &c->type, &c->chars};
+    for (int i = 0; i < 6; ++i)
+        *fields[i] = static_cast<int32_t>(read_be32(n + i * count_size));
+    return true;
+}
+
+bool any_negative(const tzif_counts& c)
+{
+    return c.isut < 0 || c.isstd < 0 || c.leap < 0 || c.time < 0 || c.type < 0 || c.chars < 0;
+}
+
+} // namespace
+
+tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
+{
+    *data = tzif_data();
+    tzif_counts c;
+    unsigned char version = 0;
+    int64_t at = 0;
+    int time_size = 4;
+    for (;;) {
+        if (!read_header(bytes, size, at, &c, &version))
+            return tzif_rejected;
+        // glibc reads a negative count as an enormous size; what it then
+        // does is not worth following.
+        if (any_negative(c))
+            return tzif_unknown;
+        at += header_size;
+        if (c.isstd > c.type || c.isut > c.type)
+            return tzif_rejected;
+        if (time_size == 8 || version == '\0')
+            break;
+        // Any version but '\0': skip the 32-bit block for the 64-bit one.
+        time_size = 8;
+        at += c.time * 5 + c.type * type_record_size + c.chars + c.leap * 8 + c.isstd + c.isut;
+    }
+
+    const int64_t table = c.time * (time_size + 1) + c.type * type_record_size + c.chars;
+    const int64_t leap_size = c.leap * (time_size + 4);
+    if (time_size == 8) {
+        int64_t rest = size - at;
+        if (rest < table)
+            return tzif_rejected;
+        rest -= table;
+        if (rest < leap_size)
+            return tzif_rejected;
+        rest -= leap_size;
+        if (rest < c.isstd)
+            return tzif_rejected;
+        rest -= c.isstd;
+        if (rest == 0 || rest - 1 < c.isut)
+            return tzif_rejected;
+        // At least "\n" and one more byte for the footer.
+        if (rest - c.isut - 1 == 0)
+            return tzif_rejected;
+    } else if (size - at < table + leap_size + c.isstd + c.isut) {
+        return tzif_rejected; // a read comes short
+    }
+
+    data->time_size = time_size;
+    data->time_count = c.time;
+    data->times = bytes + at;
+    data->type_indexes = data->times + c.time * time_size;
+    data->types = data->type_indexes + c.time;
+    data->type_count = c.type;
+    const unsigned char* names = data->types + c.type * type_record_size;
+    data->isstd = names + c.chars + leap_size;
+    data->isstd_count = c.isstd;
+    data->isut = data->isstd + c.isstd;
+    data->isut_count = c.isut;
+
+    for (int64_t i = 0; i < c.time; ++i)
+        if (data->type_indexes[i] >= c.type)
+            return tzif_rejected;
+    for (int64_t i = 0; i < c.type; ++i) {
+        const unsigned char* t = data->types + i * type_record_size;
+        if (t[4] > 1 || t[5] > c.chars)
+            return tzif_rejected;
+    }
+
+    const unsigned char* leaps = names + c.chars;
+    for (int64_t i = 0; i < c.leap; ++i) {
+        const long correction = static_cast<int32_t>(read_be32(leaps + i * (time_size + 4) + time_size));
+        const long size_of_it = correction < 0 ? -correction : correction;
+        if (size_of_it > data->largest_leap_correction)
+            data->largest_leap_correction = size_of_it;
+    }
+
+    // The footer: "\n" then the string, whose last byte glibc never reads
+    // (it is meant to be the closing "\n"), up to a '\0'.
+    unsigned char* footer = bytes + (data->isut - bytes) + c.isut;
+    if (time_size == 8 && footer[0] == '\n') {
+        bytes[size - 1] = '\0';
+        if (footer[1] != '\0')
+            data->footer = reinterpret_cast<const char*>(footer + 1);
+    }
+
+    // Where glibc finds no standard-time name it asserts that the file
+    // has a single type, and stops the process otherwise.
+    bool standard_named = false;
+    for (int64_t i = 0; i < c.time && !standard_named; ++i)
+        standard_named = !tzif_is_dst(*data, data->type_indexes[i]);
+    if (!standard_named && c.type != 1)
+        return tzif_unknown;
+    return tzif_read;
+}
+
+seconds_t tzif_time(const tzif_data& data, int64_t i)
+{
+    const unsigned char* p = data.times + i * data.time_size;
+    return data.time_size == 8 ? read_be64(p) : static_cast<int32_t>(read_be32(p));
+}
+
+int tzif_type_of(const tzif_data& data, int64_t i)
+{
+    return data.type_indexes[i];
+}
+
+long tzif_offset(const tzif_data& data, int type)
+{
+    return static_cast<int32_t>(read_be32(data.types + type * type_record_size));
+}
+
+bool tzif_is_dst(const tzif_data& data, int type)
+{
+    return data.types[type * type_record_size + 4] != 0;
+}
+
+bool tzif_is_std(const tzif_data& data, int type)
+{
+    return type < data.isstd_count && data.isstd[type] != 0;
+}
+
+bool tzif_is_ut(const tzif_data& data, int type)
+{
+    return type < data.isut_count && data.isut[type] != 0;
+}
+
+int tzif_first_standard_type(const tzif_data& data)
+{
+    for (int type = 0; type < data.type_count; ++type)
+        if (!tzif_is_dst(data, type))
+            return type;
+    return 0;
+}
+
+} // namespace posix_tz

@@ -1,0 +1,54 @@
+// TZif zone files (RFC 8536) as glibc reads them (time/tzfile.c): which
+// files it accepts, which data block it reads (version 1's 32-bit times in
+// a file of version '\0', else the 64-bit block after it, leap seconds and
+// all), and the footer it takes past the last transition.  The file says
+// where glibc's offset can change; the offsets are asked of the C library.
+#ifndef TZIF_H
+#define TZIF_H
+
+#include "civil_time.h"
+
+namespace posix_tz {
+
+// The data block glibc reads, as views into the file's bytes.
+struct tzif_data {
+    const unsigned char* times; // time_count big-endian times, time_size bytes each
+    int time_size;              // 4 (version '\0') or 8
+    int64_t time_count;
+    const unsigned char* type_indexes; // one a transition
+    const unsigned char* types;        // type_count records of 6 bytes
+    int64_t type_count;
+    const unsigned char* isstd; // isstd_count flags; a missing one is 0
+    int64_t isstd_count;
+    const unsigned char* isut;
+    int64_t isut_count;
+    const char* footer;           // the TZ string past the last transition, null if none
+    long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
+};
+
+enum tzif_verdict {
+    tzif_read,     // glibc reads the file: `data` holds what it reads
+    tzif_rejected, // glibc rejects it and reads TZ as a rule string
+    tzif_unknown,  // neither can be told (glibc would stop the process, or it is not worth following)
+};
+
+// What glibc makes of the `size` bytes at `bytes` as a zone file.  The
+// footer is ended in place, on the file's last byte, which glibc never
+// reads.
+tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data);
+
+// Transition `i`'s time, its type, and a type's UTC offset and flags.
+seconds_t tzif_time(const tzif_data& data, int64_t i);
+int tzif_type_of(const tzif_data& data, int64_t i);
+long tzif_offset(const tzif_data& data, int type);
+bool tzif_is_dst(const tzif_data& data, int type);
+bool tzif_is_std(const tzif_data& data, int type);
+bool tzif_is_ut(const tzif_data& data, int type);
+
+// The type glibc uses before the first transition: the first that is not
+// daylight time, or the first of all.
+int tzif_first_standard_type(const tzif_data& data);
+
+} // namespace posix_tz
+
+#endif

@@ -1,0 +1,470 @@
+// The map of glibc's local time (see zone_map.h).
+//
+// glibc (time/tzset.c, time/tzfile.c) finds its data like this: TZ unset
+// means /etc/localtime, TZ "" means the file "Universal", a leading ':' is
+// dropped, and a name not starting with '/' is looked up under TZDIR (or
+// /usr/share/zoneinfo).  A file it rejects, or cannot open, makes it read
+// TZ as a rule string instead; with TZ unset, or naming /etc/localtime,
+// it then uses UTC.  A rule string that names a daylight time but gives
+// no rules takes its changes from the file "posixrules" where there is one.
+//
+// In a zone file glibc uses, before the first transition and in a file
+// without transitions, the first standard-time type; from the last
+// transition on, the footer's rules (or the last type, without a footer);
+// in between, the type its search finds.  That search is reproduced here
+// step by step, since in a file whose times are out of order its answer
+// depends on where it starts looking.
+#include "zone_map.h"
+
+#include <algorithm>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <sys/auxv.h>
+#endif
+
+namespace posix_tz {
+
+namespace {
+
+// glibc's first guess in its search: half a Gregorian year, in seconds.
+const seconds_t half_year_guess = 15778476;
+// glibc searches linearly this many transitions from its guess.
+const int64_t linear_search_span = 10;
+
+// Room for the candidate instants of a window on the stack; more go on
+// the heap.
+const int candidates_on_stack = 64;
+
+int64_t utc_year(seconds_t instant)
+{
+    return civil_from_days(floor_div(instant, seconds_per_day)).year;
+}
+
+// glibc converts an instant to a UTC date first; past an int's years it
+// cannot, and a file then keeps its last type.
+bool utc_year_fits_tm(seconds_t instant)
+{
+    const int64_t tm_year = utc_year(instant) - 1900;
+    return tm_year >= INT_MIN && tm_year <= INT_MAX;
+}
+
+// Transition `i`'s time as glibc holds it: from the file, or, read with a
+// rule string as "posixrules", moved from the file's offsets to the
+// string's (glibc's __tzfile_default).
+seconds_t transition(const zone_map& map, int64_t i)
+{
+    const seconds_t at = tzif_time(map.file, i);
+    if (!map.posixrules)
+        return at;
+    const int type = tzif_type_of(map.file, i);
+    if (tzif_is_ut(map.file, type))
+        return at;
+    const bool after_daylight = i > 0 && tzif_is_dst(map.file, tzif_type_of(map.file, i - 1));
+    const int clock = after_daylight && !tzif_is_std(map.file, type) ? 1 : 0;
+    return at + map.string_offsets[clock] - map.file_offsets[clock];
+}
+
+long type_offset(const zone_map& map, int type)
+{
+    return map.posixrules ? map.string_offsets[tzif_is_dst(map.file, type) ? 1 : 0] : tzif_offset(map.file, type);
+}
+
+// glibc's search for the transition in force at `instant`, with
+// transition(0) <= instant < transition(n - 1): the index after it.
+// Returns 0 where glibc would read outside its table.
+int64_t glibc_search(const zone_map& map, seconds_t instant)
+{
+    const int64_t n = map.file.time_count;
+    int64_t low = 0;
+    int64_t high = n - 1;
+    const seconds_t guess = (transition(map, n - 1) - instant) / half_year_guess;
+    if (guess < n) {
+        int64_t i = n - 1 - guess;
+        if (instant < transition(map, i)) {
+            if (i < linear_search_span || instant >= transition(map, i - linear_search_span)) {
+                while (i > 0 && instant < transition(map, i - 1))
+                    --i;
+                return i;
+            }
+            high = i - linear_search_span;
+        } else {
+            if (i + linear_search_span >= n || instant < transition(map, i + linear_search_span)) {
+                while (i < n && instant >= transition(map, i))
+                    ++i;
+                return i < n ? i : 0;
+            }
+            low = i + linear_search_span;
+        }
+    }
+    while (low + 1 < high) {
+        const int64_t i = low + (high - low) / 2;
+        if (instant < transition(map, i))
+            high = i;
+        else
+            low = i;
+    }
+    return high;
+}
+
+bool rules_offset_at(const tz_rules& rules, seconds_t instant, long* offset)
+{
+    const int rule = rule_in_force(rules, instant);
+    if (rule < 0)
+        return false;
+    *offset = rules.rule[rule].utc_offset;
+    return true;
+}
+
+bool file_offset_at(const zone_map& map, seconds_t instant, long* offset)
+{
+    const int64_t n = map.file.time_count;
+    if (n == 0 || instant < transition(map, 0)) {
+        *offset = type_offset(map, map.posixrules ? 0 : tzif_first_standard_type(map.file));
+        return true;
+    }
+    if (instant >= transition(map, n - 1)) {
+        if (map.has_rules && utc_year_fits_tm(instant))
+            return rules_offset_at(map.rules, instant, offset);
+        *offset = type_offset(map, tzif_type_of(map.file, n - 1));
+        return true;
+    }
+    const int64_t after = glibc_search(map, instant);
+    if (after == 0)
+        return false;
+    *offset = type_offset(map, tzif_type_of(map.file, after - 1));
+    return true;
+}
+
+// Adds `instant` to the candidates if it lies in (first, last].
+void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t* candidates, int capacity, int* count)
+{
+    if (instant <= first || instant > last)
+        return;
+    if (*count < capacity)
+        candidates[*count] = instant;
+    ++*count;
+}
+
+// The instants at which the rules can change glibc's answer in
+// (first, last]: each UTC year's two changes and its first second, where
+// glibc takes up the next year's changes.  False where glibc's changes
+// cannot be told.
+bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
+{
+    for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
+        seconds_t to_standard, to_daylight;
+        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+            return false;
+        add_candidate(days_from_civil(year, 1, 1) * seconds_per_day, first, last, candidates, capacity, count);
+        add_candidate(to_standard, first, last, candidates, capacity, count);
+        add_candidate(to_daylight, first, last, candidates, capacity, count);
+    }
+    return true;
+}
+
+// The instants at which glibc's answer from the file can change in
+// (first, last]: its transitions there; in a file out of order, also
+// where its search's first guess moves; and past the last transition the
+// footer's.
+bool add_file_candidates(const zone_map& map, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
+{
+    const int64_t n = map.file.time_count;
+    if (n == 0)
+        return true;
+    int64_t i = 0;
+    if (map.sorted) {
+        int64_t high = n;
+        while (i < high) {
+            const int64_t middle = i + (high - i) / 2;
+            if (transition(map, middle) <= first)
+                i = middle + 1;
+            else
+                high = middle;
+        }
+    }
+    for (; i < n; ++i) {
+        const seconds_t at = transition(map, i);
+        if (map.sorted && at > last)
+            break;
+        add_candidate(at, first, last, candidates, capacity, count);
+    }
+    const seconds_t final_transition = transition(map, n - 1);
+    if (!map.sorted) {
+        // The guess is (final_transition - instant) / half_year_guess, which
+        // moves where instant - 1 and instant give different quotients.
+        const seconds_t from = final_transition - last;
+        const seconds_t to = final_transition - first;
+        for (seconds_t k = from > 0 ? from / half_year_guess : 0; k <= to / half_year_guess + 1; ++k)
+            add_candidate(final_transition - k * half_year_guess + 1, first, last, candidates, capacity, count);
+    }
+    if (map.has_rules && last >= final_transition) {
+        const seconds_t from = first > final_transition ? first : final_transition - 1;
+        return add_rule_candidates(map.rules, from, last, candidates, capacity, count);
+    }
+    return true;
+}
+
+// Every candidate in (first, last], unordered; returns how many, or -1.
+int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+{
+    int count = 0;
+    bool known = true;
+    if (map.kind == map_rules)
+        known = add_rule_candidates(map.rules, first, last, candidates, capacity, &count);
+    else if (map.kind == map_zone_file)
+        known = add_file_candidates(map, first, last, candidates, capacity, &count);
+    return known ? count : -1;
+}
+
+// The candidates at which the map's offset changes, in order.
+int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, int capacity)
+{
+    std::sort(candidates, candidates + count);
+    int changes = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && candidates[i] == candidates[i - 1])
+            continue;
+        long before, after;
+        if (!map_offset_at(map, candidates[i] - 1, &before) || !map_offset_at(map, candidates[i], &after))
+            return -1;
+        if (before != after) {
+            if (changes < capacity)
+                instants[changes] = candidates[i];
+            ++changes;
+        }
+    }
+    return changes;
+}
+
+// glibc's "rule" offsets of a file: those of the last standard-time and
+// the last daylight-time transition (daylight as standard where none).
+void file_rule_offsets(const tzif_data& file, long offsets[2])
+{
+    offsets[0] = offsets[1] = file.time_count == 0 ? tzif_offset(file, 0) : 0;
+    bool found[2] = {false, false};
+    for (int64_t i = file.time_count - 1; i >= 0 && !(found[0] && found[1]); --i) {
+        const int type = tzif_type_of(file, i);
+        const int dst = tzif_is_dst(file, type) ? 1 : 0;
+        if (!found[dst]) {
+            found[dst] = true;
+            offsets[dst] = tzif_offset(file, type);
+        }
+    }
+    if (file.time_count > 0 && !found[1])
+        offsets[1] = offsets[0];
+}
+
+bool times_in_order(const zone_map& map)
+{
+    for (int64_t i = 1; i < map.file.time_count; ++i)
+        if (transition(map, i) < transition(map, i - 1))
+            return false;
+    return true;
+}
+
+// Reads the whole file at `fd` into the map's room, or the heap where it
+// is larger; false if it cannot be read.
+bool read_whole_file(int fd, zone_map* map, int64_t* size)
+{
+    int64_t capacity = sizeof map->room;
+    int64_t filled = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, map->bytes + filled, static_cast<size_t>(capacity - filled), filled);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled == capacity) {
+            unsigned char* larger = static_cast<unsigned char*>(malloc(static_cast<size_t>(capacity * 2)));
+            if (larger == nullptr)
+                return false;
+            for (int64_t i = 0; i < filled; ++i)
+                larger[i] = map->bytes[i];
+            if (map->bytes != map->room)
+                free(map->bytes);
+            map->bytes = larger;
+            capacity *= 2;
+        }
+    }
+    *size = filled;
+    return true;
+}
+
+tzif_verdict read_zone_file(int fd, zone_map* map)
+{
+    int64_t size = 0;
+    if (!read_whole_file(fd, map, &size))
+        return tzif_rejected; // glibc's reads fail alike, on a directory for one
+    return read_tzif(map->bytes, size, &map->file);
+}
+
+// The map of a file glibc reads.
+void use_zone_file(zone_map* map)
+{
+    map->kind = map_zone_file;
+    map->sorted = times_in_order(*map);
+    if (map->file.footer != nullptr) {
+        read_tz_string(map->file.footer, &map->rules);
+        map->has_rules = true;
+    }
+}
+
+#if defined(__GLIBC__)
+
+// Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
+// they do not fit.
+bool join_path(char* path, size_t size, const char* dir, const char* name)
+{
+    size_t n = 0;
+    const char* const parts[] = {dir, "/", name};
+    for (const char* part : parts)
+        for (; part != nullptr && *part != '\0'; ++part) {
+            if (n + 1 >= size)
+                return false;
+            path[n++] = *part;
+        }
+    path[n] = '\0';
+    return true;
+}
+
+// Opens the file glibc reads for `name`: as it is if absolute, else under
+// TZDIR.  -1 if it cannot be opened.
+int open_zone_file(const char* name)
+{
+    char path[4096];
+    const char* dir = getenv("TZDIR");
+    if (dir == nullptr || *dir == '\0')
+        dir = "/usr/share/zoneinfo";
+    // An absolute name: no directory, and the slash put back by the join.
+    const bool joined =
+        *name == '/' ? join_path(path, sizeof path, nullptr, name + 1) : join_path(path, sizeof path, dir, name);
+    if (!joined)
+        return -1;
+    return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+tzif_verdict read_named_zone_file(const char* name, zone_map* map)
+{
+    const int fd = *name != '\0' ? open_zone_file(name) : -1;
+    if (fd < 0)
+        return tzif_rejected;
+    const tzif_verdict verdict = read_zone_file(fd, map);
+    close(fd);
+    return verdict;
+}
+
+bool same_text(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// A rule string without rules: glibc moves the transitions of
+// "posixrules", if it reads it with two types or more.
+void use_rule_string(const char* tz, zone_map* map)
+{
+    read_tz_string(tz, &map->rules);
+    map->has_rules = true;
+    map->kind = map_rules;
+    if (!map->rules.wants_default_rules)
+        return;
+    const tzif_verdict verdict = read_named_zone_file("posixrules", map);
+    if (verdict == tzif_unknown) {
+        map->kind = map_none;
+    } else if (verdict == tzif_read && map->file.type_count >= 2) {
+        map->posixrules = true;
+        map->string_offsets[0] = map->rules.rule[0].utc_offset;
+        map->string_offsets[1] = map->rules.rule[1].utc_offset;
+        file_rule_offsets(map->file, map->file_offsets);
+        map->has_rules = false;
+        use_zone_file(map);
+    }
+}
+
+#endif
+
+} // namespace
+
+void load_zone_map(zone_map* map)
+{
+    *map = zone_map();
+    map->bytes = map->room;
+#if defined(__GLIBC__)
+    // A set-user-ID or otherwise secure process: glibc refuses some paths
+    // there; draw no map.
+    if (getauxval(AT_SECURE) != 0)
+        return;
+    const char* tz = getenv("TZ");
+    if (tz != nullptr && *tz == '\0')
+        tz = "Universal";
+    if (tz != nullptr && *tz == ':')
+        ++tz;
+    const char* name = tz != nullptr ? tz : "/etc/localtime";
+    const tzif_verdict verdict = read_named_zone_file(name, map);
+    if (verdict == tzif_read)
+        use_zone_file(map);
+    else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, "/etc/localtime")))
+        map->kind = map_utc;
+    else if (verdict == tzif_rejected)
+        use_rule_string(name, map);
+#endif
+}
+
+void load_zone_map_from_file(int fd, zone_map* map)
+{
+    *map = zone_map();
+    map->bytes = map->room;
+    if (read_zone_file(fd, map) == tzif_read)
+        use_zone_file(map);
+}
+
+void release_zone_map(zone_map* map)
+{
+    if (map->bytes != map->room)
+        free(map->bytes);
+    map->bytes = map->room;
+    map->kind = map_none;
+}
+
+bool map_offset_at(const zone_map& map, seconds_t instant, long* offset)
+{
+    switch (map.kind) {
+    case map_utc:
+        *offset = 0;
+        return true;
+    case map_rules:
+        return rules_offset_at(map.rules, instant, offset);
+    case map_zone_file:
+        return file_offset_at(map, instant, offset);
+    default:
+        return false;
+    }
+}
+
+int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, int capacity)
+{
+    if (map.kind == map_none)
+        return -1;
+    seconds_t on_stack[candidates_on_stack];
+    seconds_t* candidates = on_stack;
+    int count = candidates_in(map, first, last, candidates, candidates_on_stack);
+    if (count > candidates_on_stack) {
+        candidates = static_cast<seconds_t*>(malloc(sizeof(seconds_t) * static_cast<size_t>(count)));
+        const int room = count;
+        count = candidates != nullptr ? candidates_in(map, first, last, candidates, room) : -1;
+    }
+    const int changes = count < 0 ? -1 : changes_among(map, candidates, count, instants, capacity);
+    if (candidates != on_stack)
+        free(candidates);
+    return changes;
+}
+
+} // namespace posix_tz

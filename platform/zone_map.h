@@ -1,0 +1,62 @@
+// The map of glibc's local time under the current TZ: the zone file it
+// reads, or the rule string, or UTC, followed as glibc follows them, so
+// that the C library is asked only where its offset changes.  The map is
+// never the source of an offset: every offset in the record is the C
+// library's, and each answer it gives is checked against the map, so that
+// a map that does not describe the data the C library uses (a file
+// replaced since the C library read it) is dropped, not used.
+#ifndef ZONE_MAP_H
+#define ZONE_MAP_H
+
+#include "civil_time.h"
+#include "tz_string.h"
+#include "tzif.h"
+
+namespace posix_tz {
+
+enum zone_map_kind {
+    map_none,      // no map: the caller scans
+    map_utc,       // UTC all the time, as glibc has without TZ data
+    map_rules,     // a TZ rule string
+    map_zone_file, // a TZif file, with its footer's rules past its last transition
+};
+
+struct zone_map {
+    zone_map_kind kind;
+    tzif_data file;
+    bool sorted;    // the file's times in order, so that any search finds what glibc's finds
+    bool has_rules; // `rules` holds the TZ string or the file's footer
+    tz_rules rules;
+    // A rule string without rules read with the "posixrules" file: glibc
+    // moves each of the file's transitions by the difference between the
+    // string's offsets and the file's, and keeps two types.
+    bool posixrules;
+    long string_offsets[2]; // the string's standard and daylight offsets
+    long file_offsets[2];   // the file's last standard and daylight offsets
+    unsigned char* bytes;   // the file, on the heap where it is larger than `room`
+    unsigned char room[8192];
+};
+
+// Loads the map of the current TZ, as glibc reads it (with glibc; with
+// another C library, or in a secure process, the map is map_none).  Call
+// tzset() first.
+void load_zone_map(zone_map* map);
+
+// The same for a TZif file read from `fd`, as glibc reads it under a TZ
+// naming it.  For the tests.
+void load_zone_map_from_file(int fd, zone_map* map);
+
+void release_zone_map(zone_map* map);
+
+// The UTC offset the map gives at `instant`, into *offset; false where it
+// cannot tell (the C library may then say anything, or nothing).
+bool map_offset_at(const zone_map& map, seconds_t instant, long* offset);
+
+// The instants in (first, last] at which the map's offset changes, in
+// order: the first `capacity` of them.  Returns how many there are, or -1
+// where the map cannot tell.
+int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, int capacity);
+
+} // namespace posix_tz
+
+#endif
