@@ -168,16 +168,6 @@ bool tzif_is_dst(const tzif_data& data, int type)
     return data.types[type * type_record_size + 4] != 0;
 }
 
-bool tzif_is_std(const tzif_data& data, int type)
-{
-    return type < data.isstd_count && data.isstd[type] != 0;
-}
-
-bool tzif_is_ut(const tzif_data& data, int type)
-{
-    return type < data.isut_count && data.isut[type] != 0;
-}
-
 int tzif_first_standard_type(const tzif_data& data)
 {
     for (int type = 0; type < data.type_count; ++type)

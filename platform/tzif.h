@@ -42,8 +42,6 @@ seconds_t tzif_time(const tzif_data& data, int64_t i);
 int tzif_type_of(const tzif_data& data, int64_t i);
 long tzif_offset(const tzif_data& data, int type);
 bool tzif_is_dst(const tzif_data& data, int type);
-bool tzif_is_std(const tzif_data& data, int type);
-bool tzif_is_ut(const tzif_data& data, int type);
 
 // The type glibc uses before the first transition: the first that is not
 // daylight time, or the first of all.

@@ -6,7 +6,8 @@
 // /usr/share/zoneinfo).  A file it rejects, or cannot open, makes it read
 // TZ as a rule string instead; with TZ unset, or naming /etc/localtime,
 // it then uses UTC.  A rule string that names a daylight time but gives
-// no rules takes its changes from the file "posixrules" where there is one.
+// no rules takes its changes from the file "posixrules" where there is one
+// (not followed here: the year is then scanned).
 //
 // In a zone file glibc uses, before the first transition and in a file
 // without transitions, the first standard-time type; from the last
@@ -52,27 +53,6 @@ bool utc_year_fits_tm(seconds_t instant)
     return tm_year >= INT_MIN && tm_year <= INT_MAX;
 }
 
-// Transition `i`'s time as glibc holds it: from the file, or, read with a
-// rule string as "posixrules", moved from the file's offsets to the
-// string's (glibc's __tzfile_default).
-seconds_t transition(const zone_map& map, int64_t i)
-{
-    const seconds_t at = tzif_time(map.file, i);
-    if (!map.posixrules)
-        return at;
-    const int type = tzif_type_of(map.file, i);
-    if (tzif_is_ut(map.file, type))
-        return at;
-    const bool after_daylight = i > 0 && tzif_is_dst(map.file, tzif_type_of(map.file, i - 1));
-    const int clock = after_daylight && !tzif_is_std(map.file, type) ? 1 : 0;
-    return at + map.string_offsets[clock] - map.file_offsets[clock];
-}
-
-long type_offset(const zone_map& map, int type)
-{
-    return map.posixrules ? map.string_offsets[tzif_is_dst(map.file, type) ? 1 : 0] : tzif_offset(map.file, type);
-}
-
 // glibc's search for the transition in force at `instant`, with
 // transition(0) <= instant < transition(n - 1): the index after it.
 // Returns 0 where glibc would read outside its table.
@@ -81,19 +61,19 @@ int64_t glibc_search(const zone_map& map, seconds_t instant)
     const int64_t n = map.file.time_count;
     int64_t low = 0;
     int64_t high = n - 1;
-    const seconds_t guess = (transition(map, n - 1) - instant) / half_year_guess;
+    const seconds_t guess = (tzif_time(map.file, n - 1) - instant) / half_year_guess;
     if (guess < n) {
         int64_t i = n - 1 - guess;
-        if (instant < transition(map, i)) {
-            if (i < linear_search_span || instant >= transition(map, i - linear_search_span)) {
-                while (i > 0 && instant < transition(map, i - 1))
+        if (instant < tzif_time(map.file, i)) {
+            if (i < linear_search_span || instant >= tzif_time(map.file, i - linear_search_span)) {
+                while (i > 0 && instant < tzif_time(map.file, i - 1))
                     --i;
                 return i;
             }
             high = i - linear_search_span;
         } else {
-            if (i + linear_search_span >= n || instant < transition(map, i + linear_search_span)) {
-                while (i < n && instant >= transition(map, i))
+            if (i + linear_search_span >= n || instant < tzif_time(map.file, i + linear_search_span)) {
+                while (i < n && instant >= tzif_time(map.file, i))
                     ++i;
                 return i < n ? i : 0;
             }
@@ -102,7 +82,7 @@ int64_t glibc_search(const zone_map& map, seconds_t instant)
     }
     while (low + 1 < high) {
         const int64_t i = low + (high - low) / 2;
-        if (instant < transition(map, i))
+        if (instant < tzif_time(map.file, i))
             high = i;
         else
             low = i;
@@ -122,20 +102,20 @@ bool rules_offset_at(const tz_rules& rules, seconds_t instant, long* offset)
 bool file_offset_at(const zone_map& map, seconds_t instant, long* offset)
 {
     const int64_t n = map.file.time_count;
-    if (n == 0 || instant < transition(map, 0)) {
-        *offset = type_offset(map, map.posixrules ? 0 : tzif_first_standard_type(map.file));
+    if (n == 0 || instant < tzif_time(map.file, 0)) {
+        *offset = tzif_offset(map.file, tzif_first_standard_type(map.file));
         return true;
     }
-    if (instant >= transition(map, n - 1)) {
+    if (instant >= tzif_time(map.file, n - 1)) {
         if (map.has_rules && utc_year_fits_tm(instant))
             return rules_offset_at(map.rules, instant, offset);
-        *offset = type_offset(map, tzif_type_of(map.file, n - 1));
+        *offset = tzif_offset(map.file, tzif_type_of(map.file, n - 1));
         return true;
     }
     const int64_t after = glibc_search(map, instant);
     if (after == 0)
         return false;
-    *offset = type_offset(map, tzif_type_of(map.file, after - 1));
+    *offset = tzif_offset(map.file, tzif_type_of(map.file, after - 1));
     return true;
 }
 
@@ -182,19 +162,19 @@ bool add_file_candidates(const zone_map& map, seconds_t first, seconds_t last, s
         int64_t high = n;
         while (i < high) {
             const int64_t middle = i + (high - i) / 2;
-            if (transition(map, middle) <= first)
+            if (tzif_time(map.file, middle) <= first)
                 i = middle + 1;
             else
                 high = middle;
         }
     }
     for (; i < n; ++i) {
-        const seconds_t at = transition(map, i);
+        const seconds_t at = tzif_time(map.file, i);
         if (map.sorted && at > last)
             break;
         add_candidate(at, first, last, candidates, capacity, count);
     }
-    const seconds_t final_transition = transition(map, n - 1);
+    const seconds_t final_transition = tzif_time(map.file, n - 1);
     if (!map.sorted) {
         // The guess is (final_transition - instant) / half_year_guess, which
         // moves where instant - 1 and instant give different quotients.
@@ -242,28 +222,10 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
     return changes;
 }
 
-// glibc's "rule" offsets of a file: those of the last standard-time and
-// the last daylight-time transition (daylight as standard where none).
-void file_rule_offsets(const tzif_data& file, long offsets[2])
-{
-    offsets[0] = offsets[1] = file.time_count == 0 ? tzif_offset(file, 0) : 0;
-    bool found[2] = {false, false};
-    for (int64_t i = file.time_count - 1; i >= 0 && !(found[0] && found[1]); --i) {
-        const int type = tzif_type_of(file, i);
-        const int dst = tzif_is_dst(file, type) ? 1 : 0;
-        if (!found[dst]) {
-            found[dst] = true;
-            offsets[dst] = tzif_offset(file, type);
-        }
-    }
-    if (file.time_count > 0 && !found[1])
-        offsets[1] = offsets[0];
-}
-
 bool times_in_order(const zone_map& map)
 {
     for (int64_t i = 1; i < map.file.time_count; ++i)
-        if (transition(map, i) < transition(map, i - 1))
+        if (tzif_time(map.file, i) < tzif_time(map.file, i - 1))
             return false;
     return true;
 }
@@ -367,8 +329,11 @@ bool same_text(const char* a, const char* b)
     return *a == *b;
 }
 
-// A rule string without rules: glibc moves the transitions of
-// "posixrules", if it reads it with two types or more.
+// A rule string.  Without rules, glibc takes the changes from the file
+// "posixrules" where it reads one with two types or more, each moved by
+// the difference between the string's offsets and the file's; that is not
+// followed here, and the year is scanned.  Without that file, the string
+// has the default rules.
 void use_rule_string(const char* tz, zone_map* map)
 {
     read_tz_string(tz, &map->rules);
@@ -377,16 +342,8 @@ void use_rule_string(const char* tz, zone_map* map)
     if (!map->rules.wants_default_rules)
         return;
     const tzif_verdict verdict = read_named_zone_file("posixrules", map);
-    if (verdict == tzif_unknown) {
+    if (verdict == tzif_unknown || (verdict == tzif_read && map->file.type_count >= 2))
         map->kind = map_none;
-    } else if (verdict == tzif_read && map->file.type_count >= 2) {
-        map->posixrules = true;
-        map->string_offsets[0] = map->rules.rule[0].utc_offset;
-        map->string_offsets[1] = map->rules.rule[1].utc_offset;
-        file_rule_offsets(map->file, map->file_offsets);
-        map->has_rules = false;
-        use_zone_file(map);
-    }
 }
 
 #endif

@@ -27,13 +27,7 @@ struct zone_map {
     bool sorted;    // the file's times in order, so that any search finds what glibc's finds
     bool has_rules; // `rules` holds the TZ string or the file's footer
     tz_rules rules;
-    // A rule string without rules read with the "posixrules" file: glibc
-    // moves each of the file's transitions by the difference between the
-    // string's offsets and the file's, and keeps two types.
-    bool posixrules;
-    long string_offsets[2]; // the string's standard and daylight offsets
-    long file_offsets[2];   // the file's last standard and daylight offsets
-    unsigned char* bytes;   // the file, on the heap where it is larger than `room`
+    unsigned char* bytes; // the file, on the heap where it is larger than `room`
     unsigned char room[8192];
 };
 

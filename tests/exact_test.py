@@ -1,0 +1,220 @@
+"""The record for every kind of TZ the C library accepts, judged by the C
+library itself: its localtime_r asked every minute (every second where an
+offset may last less than a minute), then every second where two samples
+differ (c_library_changes), and the record checked against those changes
+by the documented conventions (tzoracle.judge_at), on the clock the C
+library shows.
+
+Each case is a TZ value, with its own zone files in a directory named by
+TZDIR where it needs them: files glibc rejects (so that it reads TZ as a
+rule string), files it reads that are unusual (large, leap seconds, version
+1, odd footers, out of order), offsets beyond a day, leap-second zones,
+short daylight time from rule strings and footers, and the last years a
+64-bit time_t can hold.
+
+Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import harness
+import tzoracle
+from harness import utc
+from tzif_files import tzif
+
+PROBE = harness.probe_from_arguments()
+REFEREE = harness.probe_from_arguments()
+
+DAY = 86400
+RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
+APRIL_28 = utc(2026, 4, 28, 1, 45)  # two days of +2 h from here fit between two scan samples
+TWO_DAYS = ((APRIL_28, 1), (APRIL_28 + 2 * DAY, 0))
+UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
+IN_1951 = ((utc(1951, 5, 5, 15), 0),)
+
+
+def short_daylight_strings():
+    """Daylight time of 1 s, 15 min, 1 h, 1 day and 3 days, in the J, n and
+    M forms of a date, with times of day below 0 and past 24 h:
+    (what, rule string, shortest stretch of one offset in seconds)."""
+    lengths = (("1 s", "-1:59:59", "26:00:01", "-0:59:59", 1), ("15 min", "-1:45", "26:15", "-0:45", 900),
+               ("1 h", "-1", "27", "0", 3600), ("1 day", "22", "50", "23", DAY), ("3 days", "70", "98", "71", 3 * DAY))
+    strings = []
+    for what, j_end, n_end, m_end, shortest in lengths:
+        strings.append(("J, %s" % what, "XST0XDT,J100/-2,J100/" + j_end, shortest))
+        strings.append(("n, %s" % what, "XST0XDT,99/26,99/" + n_end, shortest))
+        strings.append(("M, %s" % what, "XST0XDT,M4.2.3/-1,M4.2.3/" + m_end, shortest))
+    return strings
+
+
+def cases():
+    """(what, TZ, {file name: TZif bytes} for TZDIR, shortest stretch of one
+    offset in seconds, instants, largest offset in seconds)."""
+    in_2026 = [utc(2026, 1, 15, 12), utc(2026, 4, 29, 12), utc(2026, 12, 14, 12)]
+    c = []
+    # Files glibc rejects, named like the rule string it then reads.
+    rejected = [
+        ("isstd count above the types", tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0\0")),
+        ("isut count above the types", tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", isut=b"\0\0")),
+        ("fault in the version 1 header alone", tzif(transitions=IN_1951, types=((3600, 0),), v1_counts={"isstd": 2})),
+        ("type index out of range", tzif(transitions=((utc(1951, 5, 5), 1),), types=((3600, 0),))),
+        ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
+        ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
+        ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
+    ]
+    for what, data in rejected:
+        c.append(("rejected file: " + what, RULE_NAME, {RULE_NAME: data}, 3600, in_2026, DAY))
+    # Files glibc reads, each unusual in one way, with two days of +2 h.
+    many_old = tuple((-2000000000 + i, 0) for i in range(8000))
+    read = [
+        ("over 64 KiB", tzif(transitions=many_old + TWO_DAYS, types=UTC_AND_PLUS_2)),
+        ("a leap-second record", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, leaps=((utc(1972, 7, 1), 1),))),
+        ("version 1", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0")),
+        ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
+        ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
+        ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
+                                       footer=b"<" + b"A" * 200 + b">0")),
+        ("two old transitions out of order",
+         tzif(transitions=((utc(1990, 1, 1), 0), (utc(1980, 1, 1), 0)) + TWO_DAYS, types=UTC_AND_PLUS_2)),
+        ("footer with two days of daylight time",
+         tzif(transitions=((utc(2025, 6, 1), 0),), types=UTC_AND_PLUS_2, footer=b"AAA0BBB,J32,J34")),
+    ]
+    for what, data in read:
+        c.append(("file glibc reads: " + what, "zone", {"zone": data}, 3600, in_2026, DAY))
+    # Offsets beyond a day, in and out of them in 2026.
+    for what, offset in (("+30 h", 30 * 3600), ("-30 h", -30 * 3600), ("+400 days", 400 * DAY)):
+        data = tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)), types=((0, 0), (offset, 1)))
+        c.append(("offset " + what, "zone", {"zone": data}, 3600,
+                  [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
+    # Short daylight time, from TZ and from a footer.
+    for what, string, shortest in short_daylight_strings():
+        c.append(("TZ rule string, " + what, string, {}, shortest, [utc(2026, 12, 14)], DAY))
+        footer = tzif(transitions=IN_1951, types=((0, 0),), footer=string.encode())
+        c.append(("footer, " + what, "zone", {"zone": footer}, shortest, [utc(2026, 12, 14)], DAY))
+    # Rule strings read in glibc's own way.
+    for what, string in (("trailing space", "EST5EDT "), ("Julian days, the README's", "XST0XDT,J100,J103"),
+                         ("daylight offset unreadable", "XST5XDT+,M3.2.0,M11.1.0")):
+        c.append(("rule string, " + what, string, {}, 3600, [utc(2026, 1, 15), utc(2026, 4, 11), utc(2026, 12, 14)],
+                  DAY))
+    # No rules: the changes of "posixrules" where the zone data has it, else
+    # the defaults.  One instant: glibc reads "posixrules" again only at the
+    # first tzset of a process, and keeps the defaults after.
+    c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11)], DAY))
+    return c
+
+
+def brute_force(env, first, last, shortest, instants):
+    """The C library's changes in (first, last] as (instant, offset before,
+    offset after, clock before), and its offsets at `instants`; None if it
+    cannot convert an instant there.  The interval is split among JOBS
+    processes."""
+    step = 60 if shortest >= 60 else 1
+    bounds = [first + (last - first) * i // harness.JOBS for i in range(harness.JOBS + 1)]
+    parts = [(bounds[i], bounds[i + 1], instants if i == 0 else []) for i in range(harness.JOBS)]
+
+    def run(part):
+        lo, hi, at = part
+        r = subprocess.run([REFEREE, str(lo), str(hi), str(step), *map(str, at)], env=env, capture_output=True,
+                           text=True)
+        return r.stdout if r.returncode == 0 else None
+
+    outputs = harness.in_threads(run, parts)
+    if any(o is None for o in outputs):
+        return None
+    changes, offsets = [], {}
+    for line in "".join(outputs).splitlines():
+        f = line.split()
+        if f[0] == "change":
+            changes.append(tuple(int(x) for x in f[1:]))
+        else:
+            offsets[int(f[1])] = int(f[2])
+    return changes, offsets
+
+
+def records(env, instants):
+    text = "".join("%d %s\n" % (t, env["TZ"]) for t in instants)
+    out = subprocess.run([PROBE], input=text, capture_output=True, text=True, check=True, env=env).stdout
+    return [tzoracle.Record(line) for line in out.splitlines()]
+
+
+def judge_case(tz, files, shortest, instants, largest_offset, directory):
+    """What is wrong with the layer's records for TZ=tz at `instants`, by
+    the C library's own changes; [] if nothing."""
+    env = dict(os.environ, TZ=tz)
+    if files:
+        for name, data in files.items():
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(data)
+        env["TZDIR"] = directory
+    problems = []
+    for t, record in zip(instants, records(env, instants)):
+        now = brute_force(env, t, t, shortest, [t])
+        if now is None:
+            problems.append("at %d: the C library cannot convert it" % t)
+            continue
+        offset_now = now[1][t]
+        # The local year of t, with room for the case's largest offset.
+        year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
+        reach = largest_offset + 2 * DAY
+        found = brute_force(env, year_start - reach, year_end + reach, shortest, [])
+        if found is None:
+            if record.status != -1:
+                problems.append("at %d: status %d where the C library cannot convert the year" % (t, record.status))
+            continue
+        # Each change at the instant its moment on the clock before it
+        # stands for: the judge reads local time as instant plus offset.
+        on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
+        kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
+        if problem is not None:
+            problems.append("at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8]))
+    return problems
+
+
+class EveryKindOfTZ(unittest.TestCase):
+    def test_records_show_what_the_c_library_does(self):
+        for what, tz, files, shortest, instants, largest_offset in cases():
+            with self.subTest(what), tempfile.TemporaryDirectory() as directory:
+                self.assertEqual(judge_case(tz, files, shortest, instants, largest_offset, directory), [])
+
+    def test_leap_second_zones(self):
+        zone = "right/America/New_York"
+        if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
+            print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
+            return
+        instants = [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]
+        with tempfile.TemporaryDirectory() as directory:
+            self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
+
+    def test_the_last_years_a_time_t_holds(self):
+        # localtime_r's last year is the one whose tm_year is INT_MAX.  In it
+        # the year's window reaches past what it converts: the query fails,
+        # whatever the zone.  The year before is whole: the record is the
+        # scanned one.
+        last_year = 2**31 - 1 + 1900
+        mid_year = [days_before(year) * DAY + 180 * DAY for year in (last_year, last_year - 1)]
+        for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
+            with self.subTest(tz):
+                env = dict(os.environ, TZ=tz)
+                queries = "".join("%d %s\n" % (t, tz) for t in mid_year)
+                mapped = records(env, mid_year)
+                scanned = subprocess.run([PROBE, "--scan-only"], input=queries, capture_output=True, text=True,
+                                         check=True, env=env).stdout.splitlines()
+                self.assertEqual(mapped[0].status, -1)
+                self.assertEqual(scanned[0].split()[0], "-1")
+                self.assertNotEqual(mapped[1].status, -1)
+                self.assertEqual(" ".join(str(v) for v in (mapped[1].status, mapped[1].bias) + mapped[1].rules()),
+                                 " ".join(scanned[1].split()[:2] + scanned[1].split()[4:20]))
+
+
+def days_before(year):
+    """Days from 1970-01-01 to 1 January of `year`, for years past
+    Python's calendar."""
+    y = year - 1
+    return 365 * y + y // 4 - y // 100 + y // 400 - (365 * 1969 + 1969 // 4 - 1969 // 100 + 1969 // 400)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
