@@ -1,4 +1,4 @@
-"""The zone file as a map of where the offset can change: where the layer
+"""The zone file as a map of where the offset changes: where the layer
 draws one, the record must be exactly the record that scanning gives, and
 on crafted files, what glibc's own localtime_r says, found by brute force.
 
@@ -76,7 +76,8 @@ def tzif_file(data):
 
 
 def change_instants(data, first, last):
-    """The map tz_probe draws from a TZif file: None, or its instants."""
+    """The map tz_probe draws from a TZif file: None (glibc rejects the
+    file), or the instants at which it changes the offset."""
     with tzif_file(data) as f, open(f.name, "rb") as stdin:
         out = subprocess.run([PROBE, "--change-instants", str(first), str(last)], stdin=stdin,
                              capture_output=True, text=True, check=True).stdout.strip()
@@ -89,7 +90,8 @@ class HandMadeFiles(unittest.TestCase):
     LAST_1951 = utc(1951, 9, 8, 15)
     TRANSITIONS_TO_1951 = ((utc(1951, 5, 5, 15), 1), (LAST_1951, 0))
     IN_2026 = ((utc(2026, 3, 1), 1), (utc(2026, 9, 1), 0))
-    # (what, file, the instants of change in 2026's window, or None for no map)
+    # (what, file, the instants of change in 2026's window, or None where
+    # glibc rejects the file)
     CASES = [
         ("no transitions", tzif(footer=b"UTC0"), []),
         # glibc uses the first type in a file without transitions and
@@ -99,26 +101,30 @@ class HandMadeFiles(unittest.TestCase):
                                                           footer=b"JST-9"), []),
         ("quoted footer name", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
                                     footer=b"<+09>-9"), []),
+        # The first Sunday of May at 02:00 JST, the second Saturday of
+        # September at 25:00 JDT.
         ("footer with daylight time", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                           footer=b"JST-9JDT,M5.1.0,M9.2.6/25"), None),
+                                           footer=b"JST-9JDT,M5.1.0,M9.2.6/25"),
+         [utc(2026, 5, 2, 17), utc(2026, 9, 12, 15)]),
         ("transitions in the year", tzif(transitions=IN_2026, types=(JST, OLD_DST), footer=b"JST-9"),
          [t for t, _ in IN_2026]),
         ("transitions in the year, footer with daylight time",
          tzif(transitions=IN_2026 + ((utc(2030, 1, 1), 0),), types=(JST, OLD_DST), footer=b"JST-9JDT,M5.1.0,M9.2.6/25"),
          [t for t, _ in IN_2026]),
+        # glibc asks "before the first?" first, then goes to the footer:
+        # JST all the time.
         ("out of order", tzif(transitions=((utc(2026, 7, 1), 1), (utc(2000, 1, 1), 0)), types=(JST, OLD_DST),
-                              footer=b"JST-9"), None),
-        ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), None),
-        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2),
-         None),
+                              footer=b"JST-9"), []),
+        ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), []),
+        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2), []),
+        # A version 2 file must have at least two bytes of footer.
         ("no footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=None), None),
-        ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), None),
-        ("footer without offset", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST"),
-         None),
+        ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), []),
+        ("footer without offset", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST"), []),
         ("text after the footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                       tail=b"\nJST-9\nJST-9\n"), None),
+                                       tail=b"\nJST-9\nJST-9\n"), []),
         ("footer too long", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
-                                 footer=b"<" + b"A" * 200 + b">-9"), None),
+                                 footer=b"<" + b"A" * 200 + b">-9"), []),
         ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:120], None),
         ("not TZif", b"#!/bin/sh\n" * 20, None),
     ]
