@@ -10,7 +10,6 @@ import calendar
 import datetime
 import os
 import struct
-import subprocess
 import tempfile
 import zoneinfo
 
@@ -149,18 +148,8 @@ def zone_changes(name, first_year, last_year=None):
     return changes
 
 
-# A record as tz_probe prints it.
-class Record:
-    def __init__(self, line):
-        f = line.split()
-        v = [int(x) for x in f[:20]]
-        self.status, self.bias, self.standard_bias, self.daylight_bias = v[:4]
-        self.daylight = tuple(v[4:12])
-        self.standard = tuple(v[12:20])
-        self.standard_name, self.daylight_name = f[20], f[21]
-
-    def rules(self):
-        return self.daylight + self.standard
+# The record as tz_probe prints it; cross_test.py still reads it here.
+Record = harness.Record
 
 
 def rule_local_seconds(year, rule):
@@ -379,42 +368,17 @@ def judge_at(record, changes, t, offset_now, month_changes=None, week_counts=Non
     return kind, problem, year
 
 
-class Probe:
-    """tz_probe as a co-process: one record per (instant, TZ)."""
-
-    def __init__(self, path, env=None):
-        self.path = path
-        self.env = env
-
-    def records(self, queries):
-        text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
-        out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True,
-                             env=self.env).stdout
-        return [Record(line) for line in out.splitlines()]
-
-    def scan_steps(self):
-        """The layer's sampling steps: before 1970, and from 1970 on."""
-        out = subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout
-        return [int(x) for x in out.split()]
-
-    def c_library_offsets(self, tz, instants):
-        """The C library's own UTC offsets at `instants` under TZ=tz, asked
-        of its localtime_r without the layer."""
-        text = "".join("%d %s\n" % (t, tz) for t in instants)
-        out = subprocess.run([self.path, "--c-library-offset"], input=text, capture_output=True, text=True,
-                             check=True, env=self.env).stdout
-        return [int(x) for x in out.split()]
-
-    def c_library_changes(self, tz, lo, hi):
-        """Every change of the C library's own offset in [lo, hi] as
-        (utc, offset_before, offset_after), by brute force: asked hour by
-        hour, and every second of an hour that changes."""
-        hours = list(range(lo, hi + 3600, 3600))
-        offsets = self.c_library_offsets(tz, hours)
-        changes = []
-        for hour, before, after in zip(hours, offsets, offsets[1:]):
-            if before != after:
-                seconds = list(range(hour, hour + 3601))
-                by_second = self.c_library_offsets(tz, seconds)
-                changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
-        return changes
+def c_library_changes(probe, tz, lo, hi):
+    """Every change of the C library's own offset in [lo, hi] under TZ=tz
+    as (utc, offset_before, offset_after), by brute force with
+    `probe` (a harness.Probe): asked hour by hour, and every second of an
+    hour that changes."""
+    hours = list(range(lo, hi + 3600, 3600))
+    offsets = probe.c_library_offsets(tz, hours)
+    changes = []
+    for hour, before, after in zip(hours, offsets, offsets[1:]):
+        if before != after:
+            seconds = list(range(hour, hour + 3601))
+            by_second = probe.c_library_offsets(tz, seconds)
+            changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
+    return changes
