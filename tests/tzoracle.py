@@ -171,14 +171,27 @@ def first_instant_rule(year):
     return (0, 1, (datetime.date(year, 1, 1).weekday() + 1) % 7, 1, 0, 0, 0, 0)
 
 
-def members_in_range(record):
-    lo_hi = [(0, 65535), (0, 12), (0, 6), (0, 5), (0, 23), (0, 59), (0, 59), (0, 999)]
-    for rule in (record.daylight, record.standard):
-        if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, lo_hi)):
-            return False
-    both_zero = not any(record.daylight) and not any(record.standard)
-    both_set = record.daylight[1] != 0 and record.standard[1] != 0
-    return record.status in (-1, 0, 1, 2) and (both_zero or both_set)
+# Each member's range in a rule that is set, in record order: wYear 0 (the
+# rule repeats every year), a month, a weekday, an occurrence 1-5, a time of
+# day, wMilliseconds 0.
+RULE_RANGES = [(0, 0), (1, 12), (0, 6), (1, 5), (0, 23), (0, 59), (0, 59), (0, 0)]
+
+
+def check_rules(record):
+    """None if the status and the two rules fit together, else what is
+    wrong; the rule of tests/record_check.cpp's check_rules: status 1 or 2
+    with both rules set and every member in range (RULE_RANGES), status 0
+    or -1 with both rules zero, no other status."""
+    if record.status in (1, 2):
+        for rule in (record.daylight, record.standard):
+            if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, RULE_RANGES)):
+                return "status %d with a rule out of range" % record.status
+        return None
+    if record.status in (0, -1):
+        if any(record.rules()):
+            return "status %d with a rule set" % record.status
+        return None
+    return "status %d" % record.status
 
 
 def expected_rule_changes(year_changes, offset_start, standard):
@@ -205,8 +218,9 @@ def judge(record, year_changes, year, offset_now, offset_start):
     biases (standard the lowest offset, DaylightBias from the highest), and
     each rule, evaluated as Windows does on the exact offsets, against the
     change it must show."""
-    if not members_in_range(record):
-        return "bad", "member out of range"
+    problem = check_rules(record)
+    if problem is not None:
+        return "bad", problem
     offsets = {offset_start} | {c[2] for c in year_changes}
     if len(offsets) > 2:
         kind = "three or more offsets"
@@ -332,7 +346,7 @@ def judge_weeks(record, year_changes, year, offset_start, month_changes):
     weekday in its month's last week.  Returns (problem or None, how many
     rules another year judged, how many no year could judge)."""
     offsets = {offset_start} | {c[2] for c in year_changes}
-    if not year_changes or not members_in_range(record):
+    if not year_changes or check_rules(record) is not None:
         return None, 0, 0
     standard, daylight = min(offsets), max(offsets)
     into, out = expected_rule_changes(year_changes, offset_start, standard)
