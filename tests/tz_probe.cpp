@@ -222,12 +222,12 @@ const struct {
     int arity;
     int (*handler)(int count, char** arguments);
 } modes[] = {
-    {"--scan-only", 0, records_by_scan},
-    {"--compare-with-scan", one_or_more, compare_with_scan},
-    {"--change-instants", 2, change_instants},
-    {"--c-library-offset", 0, c_library_offsets},
-    {"--c-library-now", 0, c_library_now},
-    {"--scan-step", 0, scan_step},
+    {"--scan-only", 0, records_by_scan},                     // the records, by scanning the year
+    {"--compare-with-scan", one_or_more, compare_with_scan}, // INSTANT...
+    {"--change-instants", 2, change_instants},               // FIRST LAST < FILE
+    {"--c-library-offset", 0, c_library_offsets},            // the C library's offsets at the queries
+    {"--c-library-now", 0, c_library_now},                   // the C library's offset now
+    {"--scan-step", 0, scan_step},                           // the layer's sampling steps
 };
 
 // Says that `mode` is none of the table's, and names those that are.
