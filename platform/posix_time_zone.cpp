@@ -65,8 +65,9 @@ bool c_library_local_time(void* context, seconds_t instant, local_time_type* typ
                       seconds_per_day +
                   tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
     c_library* library = static_cast<c_library*>(context);
-    long expected;
-    if (library->map != nullptr && (!map_offset_at(*library->map, instant, &expected) || expected != tm.tm_gmtoff))
+    map_type expected;
+    if (library->map != nullptr &&
+        (!map_type_at(*library->map, instant, &expected) || expected.utc_offset != tm.tm_gmtoff))
         library->map_disagrees = true;
     return true;
 }

@@ -106,6 +106,8 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
     data->types = data->type_indexes + c.time;
     data->type_count = c.type;
     const unsigned char* names = data->types + c.type * type_record_size;
+    data->names = reinterpret_cast<const char*>(names);
+    data->name_bytes = c.chars;
     data->isstd = names + c.chars + leap_size;
     data->isstd_count = c.isstd;
     data->isut = data->isstd + c.isstd;
@@ -161,6 +163,11 @@ int tzif_type_of(const tzif_data& data, int64_t i)
 long tzif_offset(const tzif_data& data, int type)
 {
     return static_cast<int32_t>(read_be32(data.types + type * type_record_size));
+}
+
+const char* tzif_abbreviation(const tzif_data& data, int type)
+{
+    return data.names + data.types[type * type_record_size + 5];
 }
 
 bool tzif_is_dst(const tzif_data& data, int type)

@@ -18,6 +18,8 @@ struct tzif_data {
     const unsigned char* type_indexes; // one a transition
     const unsigned char* types;        // type_count records of 6 bytes
     int64_t type_count;
+    const char* names; // the abbreviations, name_bytes in all
+    int64_t name_bytes;
     const unsigned char* isstd; // isstd_count flags; a missing one is 0
     int64_t isstd_count;
     const unsigned char* isut;
@@ -41,6 +43,7 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data);
 seconds_t tzif_time(const tzif_data& data, int64_t i);
 int tzif_type_of(const tzif_data& data, int64_t i);
 long tzif_offset(const tzif_data& data, int type);
+const char* tzif_abbreviation(const tzif_data& data, int type); // ends at a '\0' or at the names' end
 bool tzif_is_dst(const tzif_data& data, int type);
 
 // The type glibc uses before the first transition: the first that is not

@@ -90,32 +90,51 @@ int64_t glibc_search(const zone_map& map, seconds_t instant)
     return high;
 }
 
-bool rules_offset_at(const tz_rules& rules, seconds_t instant, long* offset)
+bool rules_type_at(const tz_rules& rules, seconds_t instant, map_type* type)
 {
     const int rule = rule_in_force(rules, instant);
     if (rule < 0)
         return false;
-    *offset = rules.rule[rule].utc_offset;
+    *type = {rules.rule[rule].utc_offset, rules.rule[rule].name, rules.rule[rule].name_length};
     return true;
 }
 
-bool file_offset_at(const zone_map& map, seconds_t instant, long* offset)
+map_type file_type(const tzif_data& file, int type)
+{
+    const char* name = tzif_abbreviation(file, type);
+    int length = 0;
+    while (name + length < file.names + file.name_bytes && name[length] != '\0')
+        ++length;
+    return {tzif_offset(file, type), name, length};
+}
+
+bool file_type_at(const zone_map& map, seconds_t instant, map_type* type)
 {
     const int64_t n = map.file.time_count;
     if (n == 0 || instant < tzif_time(map.file, 0)) {
-        *offset = tzif_offset(map.file, tzif_first_standard_type(map.file));
+        *type = file_type(map.file, tzif_first_standard_type(map.file));
         return true;
     }
     if (instant >= tzif_time(map.file, n - 1)) {
         if (map.has_rules && utc_year_fits_tm(instant))
-            return rules_offset_at(map.rules, instant, offset);
-        *offset = tzif_offset(map.file, tzif_type_of(map.file, n - 1));
+            return rules_type_at(map.rules, instant, type);
+        *type = file_type(map.file, tzif_type_of(map.file, n - 1));
         return true;
     }
     const int64_t after = glibc_search(map, instant);
     if (after == 0)
         return false;
-    *offset = tzif_offset(map.file, tzif_type_of(map.file, after - 1));
+    *type = file_type(map.file, tzif_type_of(map.file, after - 1));
+    return true;
+}
+
+bool same_type(const map_type& a, const map_type& b)
+{
+    if (a.utc_offset != b.utc_offset || a.name_length != b.name_length)
+        return false;
+    for (int i = 0; i < a.name_length; ++i)
+        if (a.name[i] != b.name[i])
+            return false;
     return true;
 }
 
@@ -202,7 +221,7 @@ int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_
     return known ? count : -1;
 }
 
-// The candidates at which the map's offset changes, in order.
+// The candidates at which the map's local time type changes, in order.
 int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, int capacity)
 {
     std::sort(candidates, candidates + count);
@@ -210,10 +229,10 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
     for (int i = 0; i < count; ++i) {
         if (i > 0 && candidates[i] == candidates[i - 1])
             continue;
-        long before, after;
-        if (!map_offset_at(map, candidates[i] - 1, &before) || !map_offset_at(map, candidates[i], &after))
+        map_type before, after;
+        if (!map_type_at(map, candidates[i] - 1, &before) || !map_type_at(map, candidates[i], &after))
             return -1;
-        if (before != after) {
+        if (!same_type(before, after)) {
             if (changes < capacity)
                 instants[changes] = candidates[i];
             ++changes;
@@ -391,16 +410,16 @@ void release_zone_map(zone_map* map)
     map->kind = map_none;
 }
 
-bool map_offset_at(const zone_map& map, seconds_t instant, long* offset)
+bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
 {
     switch (map.kind) {
     case map_utc:
-        *offset = 0;
+        *type = {0, "UTC", 3};
         return true;
     case map_rules:
-        return rules_offset_at(map.rules, instant, offset);
+        return rules_type_at(map.rules, instant, type);
     case map_zone_file:
-        return file_offset_at(map, instant, offset);
+        return file_type_at(map, instant, type);
     default:
         return false;
     }

@@ -42,13 +42,21 @@ void load_zone_map_from_file(int fd, zone_map* map);
 
 void release_zone_map(zone_map* map);
 
-// The UTC offset the map gives at `instant`, into *offset; false where it
-// cannot tell (the C library may then say anything, or nothing).
-bool map_offset_at(const zone_map& map, seconds_t instant, long* offset);
+// A local time type as the map has it.
+struct map_type {
+    long utc_offset;
+    const char* name; // not ended by '\0': name_length characters
+    int name_length;
+};
 
-// The instants in (first, last] at which the map's offset changes, in
-// order: the first `capacity` of them.  Returns how many there are, or -1
-// where the map cannot tell.
+// The local time type the map gives at `instant`, into *type; false where
+// it cannot tell (the C library may then say anything, or nothing).
+bool map_type_at(const zone_map& map, seconds_t instant, map_type* type);
+
+// The instants in (first, last] at which the map's local time type
+// changes (its offset, or its abbreviation alone), in order: the first
+// `capacity` of them.  Returns how many there are, or -1 where the map
+// cannot tell.
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, int capacity);
 
 } // namespace posix_tz

@@ -1,11 +1,13 @@
-// Calendar arithmetic on its own, against a plain day-by-day count and
-// dates whose weekday is known: the Gregorian leap rule written out here,
-// not taken from the code under test.
+// Calendar arithmetic on its own, judged by the C library's UTC calendar
+// (gmtime_r, timegm), which shares nothing with the code under test, and by
+// dates whose weekday is known.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <time.h>
 
 #include "civil_time.h"
+#include "utc.h"
 
 namespace {
 
@@ -13,15 +15,27 @@ using posix_tz::civil_date;
 using posix_tz::days_t;
 using posix_tz::year_t;
 
-bool is_leap(year_t year)
+// The date and weekday (0 = Sunday) of day number `day` by the C library.
+struct c_library_day {
+    civil_date date;
+    unsigned weekday;
+};
+
+c_library_day c_library_date(days_t day)
 {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const time_t noon = static_cast<time_t>(day * 86400 + 12 * 3600);
+    struct tm tm = {};
+    gmtime_r(&noon, &tm);
+    const civil_date date = {static_cast<year_t>(tm.tm_year) + 1900, static_cast<unsigned>(tm.tm_mon + 1),
+                             static_cast<unsigned>(tm.tm_mday)};
+    return {date, static_cast<unsigned>(tm.tm_wday)};
 }
 
-unsigned month_length(year_t year, unsigned month)
+// The days of `month` of `year` by the C library: from its 1st to the
+// next month's (timegm carries month 13 into the next year).
+unsigned c_library_month_length(int year, int month)
 {
-    static const unsigned lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : lengths[month - 1];
+    return static_cast<unsigned>((utc(year, month + 1, 1) - utc(year, month, 1)) / 86400);
 }
 
 // `date` is day number `day`, and day number `day` is `date`.
@@ -38,32 +52,18 @@ unsigned month_length(year_t year, unsigned month)
 
 TEST(CivilTime, CountsEveryDayFromYearMinus10000To10000)
 {
-    // Start at 1970-01-01, day 0, and walk one day at a time in both
-    // directions: every date must map to its count and back.
-    const year_t first_year = -10000;
-    const year_t last_year = 10000;
-    civil_date date = {1970, 1, 1};
-    for (days_t day = 0; date.year <= last_year; ++day) {
-        ASSERT_TRUE(round_trips(date, day));
-        if (++date.day > month_length(date.year, date.month)) {
-            date.day = 1;
-            if (++date.month > 12) {
-                date.month = 1;
-                ++date.year;
-            }
-        }
+    // Every day from 1 January of year -10000 to 31 December 10000 (1970-01-01
+    // is day 0): the date the C library gives that day must map to its
+    // count and back, and its weekday must be the C library's.
+    const days_t first_day = static_cast<days_t>(utc(-10000, 1, 1) / 86400);
+    const days_t last_day = static_cast<days_t>(utc(10001, 1, 1) / 86400) - 1;
+    for (days_t day = first_day; day <= last_day; ++day) {
+        const c_library_day expected = c_library_date(day);
+        ASSERT_TRUE(round_trips(expected.date, day));
+        ASSERT_EQ(posix_tz::weekday_from_days(day), expected.weekday) << "day " << day;
     }
-    date = {1969, 12, 31};
-    for (days_t day = -1; date.year >= first_year; --day) {
-        ASSERT_TRUE(round_trips(date, day));
-        if (--date.day == 0) {
-            if (--date.month == 0) {
-                date.month = 12;
-                --date.year;
-            }
-            date.day = month_length(date.year, date.month);
-        }
-    }
+    EXPECT_EQ(c_library_date(first_day).date.year, -10000);
+    EXPECT_EQ(c_library_date(last_day).date.year, 10000);
 }
 
 TEST(CivilTime, KnowsTheWeekdayOfKnownDates)
@@ -100,9 +100,10 @@ TEST(CivilTime, MonthLengthsAndLeapYears)
     EXPECT_EQ(posix_tz::days_in_month(2026, 2), 28u);
     EXPECT_EQ(posix_tz::days_in_month(2100, 2), 28u);
     EXPECT_EQ(posix_tz::days_in_month(-4, 2), 29u); // 5 BC, proleptic
-    for (year_t year = -800; year <= 2800; ++year)
-        for (unsigned month = 1; month <= 12; ++month)
-            ASSERT_EQ(posix_tz::days_in_month(year, month), month_length(year, month)) << year << "-" << month;
+    for (int year = -800; year <= 2800; ++year)
+        for (int month = 1; month <= 12; ++month)
+            ASSERT_EQ(posix_tz::days_in_month(year, static_cast<unsigned>(month)), c_library_month_length(year, month))
+                << year << "-" << month;
 }
 
 TEST(CivilTime, FloorDivisionAndRemainderOnNegatives)

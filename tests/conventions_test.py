@@ -10,7 +10,6 @@ comes from tzoracle.py.
 """
 import datetime
 import os
-import subprocess
 import tempfile
 import unittest
 
@@ -112,18 +111,15 @@ class Conventions(unittest.TestCase):
         cls.tzdir.cleanup()
 
     def test_each_convention_gives_the_record_worked_out_by_hand(self):
-        text = "".join("%d %s\n" % (case[1], case[0]) for case in CASES)
-        out = subprocess.run([PROBE], input=text, capture_output=True, text=True, check=True,
-                             env=dict(os.environ, TZDIR=self.tzdir.name)).stdout.splitlines()
-        self.assertEqual(len(out), len(CASES))
-        for case, line in zip(CASES, out):
+        probe = harness.Probe(PROBE).with_env(TZDIR=self.tzdir.name)
+        records = probe.records([(case[1], case[0]) for case in CASES])
+        self.assertEqual(len(records), len(CASES))
+        for case, r in zip(CASES, records):
             zone, t, status, bias, daylight_bias, daylight, standard, standard_name, daylight_name = case
             with self.subTest(zone=zone, instant=datetime.datetime.fromtimestamp(t, datetime.timezone.utc)):
-                f = line.split()
-                v = [int(x) for x in f[:20]]
-                got = {"status": v[0], "Bias": v[1], "StandardBias": v[2], "DaylightBias": v[3],
-                       "DaylightDate": tuple(v[4:12]), "StandardDate": tuple(v[12:20]), "StandardName": f[20],
-                       "DaylightName": f[21]}
+                got = {"status": r.status, "Bias": r.bias, "StandardBias": r.standard_bias,
+                       "DaylightBias": r.daylight_bias, "DaylightDate": r.daylight, "StandardDate": r.standard,
+                       "StandardName": r.standard_name, "DaylightName": r.daylight_name}
                 want = {"status": status, "Bias": bias, "StandardBias": 0, "DaylightBias": daylight_bias,
                         "DaylightDate": daylight, "StandardDate": standard, "StandardName": standard_name,
                         "DaylightName": daylight_name}

@@ -39,9 +39,10 @@ IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 def short_daylight_strings():
     """Daylight time of 1 s, 15 min, 1 h, 1 day and 3 days, in the J, n and
     M forms of a date, with times of day below 0 and past 24 h:
-    (what, rule string, shortest stretch of one offset in seconds)."""
-    lengths = (("1 s", "-1:59:59", "26:00:01", "-0:59:59", 1), ("15 min", "-1:45", "26:15", "-0:45", 900),
-               ("1 h", "-1", "27", "0", 3600), ("1 day", "22", "50", "23", DAY), ("3 days", "70", "98", "71", 3 * DAY))
+    (what, rule string, shortest stretch of one offset in seconds).  The
+    end is read on the daylight clock, an hour ahead of the start's."""
+    lengths = (("1 s", "-0:59:59", "27:00:01", "0:00:01", 1), ("15 min", "-0:45", "27:15", "0:15", 900),
+               ("1 h", "0", "28", "1", 3600), ("1 day", "23", "51", "24", DAY), ("3 days", "71", "99", "72", 3 * DAY))
     strings = []
     for what, j_end, n_end, m_end, shortest in lengths:
         strings.append(("J, %s" % what, "XST0XDT,J100/-2,J100/" + j_end, shortest))
@@ -59,7 +60,10 @@ def cases():
     rejected = [
         ("isstd count above the types", tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0\0")),
         ("isut count above the types", tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", isut=b"\0\0")),
-        ("fault in the version 1 header alone", tzif(transitions=IN_1951, types=((3600, 0),), v1_counts={"isstd": 2})),
+        # The version 1 header claims no type but one isstd flag; its block
+        # is as long as the real one, so that the version 2 header is found.
+        ("fault in the version 1 header alone",
+         tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", v1_counts={"type": 0, "chars": 12 + 6})),
         ("type index out of range", tzif(transitions=((utc(1951, 5, 5), 1),), types=((3600, 0),))),
         ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
@@ -84,9 +88,18 @@ def cases():
     ]
     for what, data in read:
         c.append(("file glibc reads: " + what, "zone", {"zone": data}, 3600, in_2026, DAY))
-    # Offsets beyond a day, in and out of them in 2026.
-    for what, offset in (("+30 h", 30 * 3600), ("-30 h", -30 * 3600), ("+400 days", 400 * DAY)):
-        data = tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)), types=((0, 0), (offset, 1)))
+    # Offsets beyond a day, with a change whose moment on its clock falls
+    # in 2026 though it is more than a day outside 2026 in UTC.
+    plus_30, minus_30 = 30 * 3600, -30 * 3600
+    beyond = [
+        ("+30 h", plus_30, tzif(transitions=((utc(2025, 6, 1), 1), (utc(2025, 12, 30, 20), 0), (utc(2026, 6, 1), 1),
+                                             (utc(2026, 9, 1), 0)), types=((0, 0), (plus_30, 1)))),
+        ("-30 h", minus_30, tzif(transitions=((utc(2026, 3, 1), 1), (utc(2026, 6, 1), 0), (utc(2026, 9, 1), 1),
+                                              (utc(2027, 1, 2, 4), 0)), types=((0, 0), (minus_30, 0)))),
+        ("+400 days", 400 * DAY, tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)),
+                                      types=((0, 0), (400 * DAY, 1)))),
+    ]
+    for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
     # Short daylight time, from TZ and from a footer.
@@ -99,10 +112,20 @@ def cases():
                          ("daylight offset unreadable", "XST5XDT+,M3.2.0,M11.1.0")):
         c.append(("rule string, " + what, string, {}, 3600, [utc(2026, 1, 15), utc(2026, 4, 11), utc(2026, 12, 14)],
                   DAY))
+    # Rule strings at the edges of what glibc takes (hostile_test.cpp runs
+    # the program under each).  Not "EST5EDT,M13.1.0,M11.1.0": glibc reads
+    # a 13th month outside its month table, which is not followed, and the
+    # year is scanned (docs/linux-conventions.md).
+    for string in ("AAA24:59:59BBB-24:59:59,M3.2.0,M11.1.0", "AAA-24:59:59BBB24:59:59,M3.2.0/167,M11.1.0/-167",
+                   "AAA25BBB,M3.2.0,M11.1.0", "EST5EDT,M12.5.6/24,M1.1.0/0", "EST5EDT,M12.5.6/167,J1/-167",
+                   "AAA5BBB,M3.2.0/2,M3.2.0/4", "AAA5BBB,M3.2.0/4,M3.2.0/2", "AAA5BBB,M3.2.0/2,M3.2.0/2",
+                   "AAA5BBB4,J365/24,J1/0", "AAA5BBB,0/0,365/24", "AAA5BBB-14,M3.2.0,M11.1.0",
+                   "AAA0BBB-0:00:01,M3.2.0,M11.1.0", "<+0030>-0:30<-0030>0:30,M6.1.0,M6.2.0", "EST5EDT,M3.6.0,M11.0.0", "EST5EDT,", "EST5EDT,M3.2.0", "AAA5BBB,M3.+2.0, M11.1.0/ 3"):
+        c.append(("edge of the rule strings, " + string, string, {}, 60, [utc(2026, 3, 8, 8), utc(2026, 12, 14)],
+                  2 * DAY))
     # No rules: the changes of "posixrules" where the zone data has it, else
-    # the defaults.  One instant: glibc reads "posixrules" again only at the
-    # first tzset of a process, and keeps the defaults after.
-    c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11)], DAY))
+    # the defaults.
+    c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11), utc(2026, 12, 14)], DAY))
     return c
 
 
@@ -134,10 +157,12 @@ def brute_force(env, first, last, shortest, instants):
     return changes, offsets
 
 
-def records(env, instants):
-    text = "".join("%d %s\n" % (t, env["TZ"]) for t in instants)
-    out = subprocess.run([PROBE], input=text, capture_output=True, text=True, check=True, env=env).stdout
-    return [tzoracle.Record(line) for line in out.splitlines()]
+def records(env, instants, flags=()):
+    """The layer's records, each from a process of its own, as the program
+    makes one: glibc's reading of some strings depends on what the process
+    read before (it takes "posixrules" at the first tzset only)."""
+    probe = harness.Probe(PROBE, env, flags)
+    return [probe.records([(t, env["TZ"])])[0] for t in instants]
 
 
 def judge_case(tz, files, shortest, instants, largest_offset, directory):
@@ -198,15 +223,11 @@ class EveryKindOfTZ(unittest.TestCase):
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
             with self.subTest(tz):
                 env = dict(os.environ, TZ=tz)
-                queries = "".join("%d %s\n" % (t, tz) for t in mid_year)
                 mapped = records(env, mid_year)
-                scanned = subprocess.run([PROBE, "--scan-only"], input=queries, capture_output=True, text=True,
-                                         check=True, env=env).stdout.splitlines()
-                self.assertEqual(mapped[0].status, -1)
-                self.assertEqual(scanned[0].split()[0], "-1")
+                scanned = records(env, mid_year, ["--scan-only"])
+                self.assertEqual((mapped[0].status, scanned[0].status), (-1, -1))
                 self.assertNotEqual(mapped[1].status, -1)
-                self.assertEqual(" ".join(str(v) for v in (mapped[1].status, mapped[1].bias) + mapped[1].rules()),
-                                 " ".join(scanned[1].split()[:2] + scanned[1].split()[4:20]))
+                self.assertEqual(mapped[1], scanned[1])
 
 
 def days_before(year):

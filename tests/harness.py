@@ -1,10 +1,13 @@
 """What the Python tests share: instants written as UTC dates, the probe's
-path from the command line, a pool of workers, zic, skipping a test whose
-tools this machine lacks, and building one of the source's presets.
+path from the command line, the one client of tz_probe (Probe) and the one
+reader of its records (Record) and of the program's report (read_report),
+a pool of workers, zic, skipping a test whose tools this machine lacks, and
+building one of the source's presets.
 """
 import concurrent.futures
 import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -36,6 +39,127 @@ def probe_from_arguments():
     """The probe's path, the first argument, taken off sys.argv so that
     unittest does not read it as a test name; "tz_probe" without one."""
     return sys.argv.pop(1) if len(sys.argv) > 1 else "tz_probe"
+
+
+class Record:
+    """A record as tz_probe prints it, one line: status Bias StandardBias
+    DaylightBias, DaylightDate's and StandardDate's 8 members each in record
+    order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
+    wMilliseconds), StandardName DaylightName ("-" for an empty name).
+    Records are equal when every field is."""
+
+    def __init__(self, line):
+        f = line.split()
+        if len(f) != 22:
+            raise ValueError("not a tz_probe record: %r" % line)
+        v = [int(x) for x in f[:20]]
+        self.line = line
+        self.status, self.bias, self.standard_bias, self.daylight_bias = v[:4]
+        self.daylight = tuple(v[4:12])
+        self.standard = tuple(v[12:20])
+        self.standard_name, self.daylight_name = f[20], f[21]
+
+    def rules(self):
+        return self.daylight + self.standard
+
+    def __eq__(self, other):
+        return isinstance(other, Record) and vars(self) == vars(other)
+
+    def __repr__(self):
+        return "Record(%r)" % self.line
+
+
+class Probe:
+    """The one client of tz_probe (tests/tz_probe.cpp): each call runs it
+    once, with `env` as its whole environment (None: this process's), and
+    reads what it prints.
+
+    `command` is the probe's path, or a list that ends with it and starts
+    with what runs it, such as ["qemu-aarch64", "-L",
+    "/usr/aarch64-linux-gnu", PATH].  `flags` go after the command on every
+    query for records: ["--scan-only"] for the scanned record."""
+
+    def __init__(self, command, env=None, flags=()):
+        self.command = [command] if isinstance(command, str) else list(command)
+        self.env = env
+        self.flags = list(flags)
+
+    def with_env(self, **variables):
+        """The same probe with `variables` added to its environment."""
+        return Probe(self.command, dict(self.env if self.env is not None else os.environ, **variables), self.flags)
+
+    def run(self, args, input_text="", env=None, check=True):
+        """The probe's CompletedProcess for `args` and standard input
+        `input_text` (a string, or an open binary file); `env`, if given,
+        in place of the probe's own.  With `check`, an exit status other
+        than 0 raises CalledProcessError."""
+        text = isinstance(input_text, str)
+        run_input = {"input": input_text} if text else {"stdin": input_text}
+        return subprocess.run(self.command + list(args), capture_output=True, text=True, check=check,
+                              env=self.env if env is None else env, **run_input)
+
+    def records(self, queries):
+        """The layer's record for each (instant, TZ) of `queries`, TZ "-"
+        for unset."""
+        out = self.run(self.flags, queries_text(queries)).stdout
+        records = [Record(line) for line in out.splitlines()]
+        if len(records) != len(queries):
+            raise ValueError("%d queries, %d records" % (len(queries), len(records)))
+        return records
+
+    def scan_steps(self):
+        """The layer's sampling steps in seconds: before 1970, and from
+        1970 on."""
+        return [int(x) for x in self.run(["--scan-step"]).stdout.split()]
+
+    def c_library_offsets(self, tz, instants):
+        """The C library's own UTC offsets at `instants` under TZ=tz, asked
+        of its localtime_r without the layer."""
+        out = self.run(["--c-library-offset"], queries_text((t, tz) for t in instants)).stdout
+        return [int(x) for x in out.split()]
+
+    def change_instants(self, zone_file, first, last):
+        """The instants in [first, last] at which, by the TZif file open as
+        `zone_file`, glibc's offset changes, or None where the layer draws
+        no map from it (glibc rejects the file)."""
+        out = self.run(["--change-instants", str(first), str(last)], zone_file).stdout.strip()
+        return None if out == "no map" else [int(x) for x in out.split()]
+
+    def compare_with_scan(self, tz, instants):
+        """(exit status, output) of comparing the record with the scanned
+        one at `instants` under TZ=tz: (0, "") where they agree."""
+        env = dict(self.env if self.env is not None else os.environ, TZ=tz)
+        r = self.run(["--compare-with-scan", *map(str, instants)], env=env, check=False)
+        return r.returncode, r.stdout
+
+
+def queries_text(queries):
+    """The probe's standard input for (instant, TZ) queries."""
+    return "".join("%d %s\n" % (t, tz) for t, tz in queries)
+
+
+# The program's report: one line of status, then DaylightDate's and
+# StandardDate's members, in this order, each "RULE.MEMBER is 'VALUE'.".
+REPORT_MEMBERS = ["wYear", "wMonth", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds", "wDayOfWeek"]
+
+
+def read_report(text):
+    """The program's 17 lines as (status, {rule: {member: value}}); raises
+    ValueError on any line out of its place or form."""
+    lines = text.splitlines()
+    if len(lines) != 17:
+        raise ValueError("%d lines, not 17" % len(lines))
+    status_line = re.fullmatch(r"GetTimeZoneInformation returns (-?\d+),", lines[0])
+    if status_line is None:
+        raise ValueError("bad first line: %r" % lines[0])
+    rules = {"DaylightDate": {}, "StandardDate": {}}
+    expected = [(rule, member) for rule in rules for member in REPORT_MEMBERS]
+    for (rule, member), line in zip(expected, lines[1:]):
+        value = re.fullmatch(re.escape("%s.%s is '" % (rule, member)) + r"(\d+)'\.", line)
+        if value is None:
+            raise ValueError("expected %s.%s: %r" % (rule, member, line))
+        rules[rule][member] = int(value.group(1))
+    return int(status_line.group(1)), rules
 
 
 def in_threads(function, items):

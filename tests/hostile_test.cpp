@@ -98,8 +98,9 @@ void expect_sound_report(const process_result& r)
     EXPECT_EQ(check_report(r.out), "");
 }
 
-// TZ settings that are wrong in every way the program may meet.
-std::vector<std::string> hostile_settings(const std::string& dir)
+// TZ settings that are wrong in every way the program may meet: names
+// and files first, then rule strings.
+std::vector<std::string> hostile_names(const std::string& dir)
 {
     return {
         "TZ",  // unset: /etc/localtime
@@ -117,7 +118,13 @@ std::vector<std::string> hostile_settings(const std::string& dir)
         "TZ=" + dir + "/cut_in_data",
         "TZ=" + dir + "/corrupt",
         "TZ=" + dir + "/empty",
-        // POSIX rule strings at the edges of what the C library takes.
+    };
+}
+
+// POSIX rule strings at the edges of what the C library takes.
+std::vector<std::string> hostile_rule_strings()
+{
+    return {
         "TZ=AAA24:59:59BBB-24:59:59,M3.2.0,M11.1.0",
         "TZ=AAA-24:59:59BBB24:59:59,M3.2.0/167,M11.1.0/-167",
         "TZ=AAA25BBB,M3.2.0,M11.1.0",
@@ -136,6 +143,14 @@ std::vector<std::string> hostile_settings(const std::string& dir)
         "TZ=EST5EDT,",
         "TZ=EST5EDT,M3.2.0",
     };
+}
+
+std::vector<std::string> hostile_settings(const std::string& dir)
+{
+    std::vector<std::string> settings = hostile_names(dir);
+    const std::vector<std::string> strings = hostile_rule_strings();
+    settings.insert(settings.end(), strings.begin(), strings.end());
+    return settings;
 }
 
 // The signal that kills the C library itself when it converts the time
@@ -162,17 +177,20 @@ TEST_F(Hostile, TimeZoneSettings)
     }
 }
 
-TEST_F(Hostile, ZoneFileMapGivesTheScannedRecord)
+TEST_F(Hostile, ZoneMapGivesTheScannedRecord)
 {
-    // Where the layer may take from the zone file the instants at which the
-    // offset can change, its record must be the one that scanning gives.
+    // Where the layer takes from the zone data the instants at which the
+    // offset changes, its record must be the one that scanning gives, for
+    // names and files whose offsets last longer than the scan's step.
+    // (Rule strings can make shorter ones, which the scan misses:
+    // exact_test.py judges them by the C library's own brute force.)
     // From 1850 to 2100: the starts of 1850, 1970 and 2100, and noon on
     // 14 December 2026, the day of the README's example.
     const int64_t noon = 12 * 3600; // seconds after midnight
     std::vector<std::string> instants;
     for (const int64_t t : {utc(1850, 1, 1), utc(1970, 1, 1), utc(2026, 12, 14, noon), utc(2100, 1, 1)})
         instants.push_back(std::to_string(t));
-    for (const std::string& setting : hostile_settings(dir_)) {
+    for (const std::string& setting : hostile_names(dir_)) {
         SCOPED_TRACE(setting.substr(0, 80));
         if (c_library_dies(setting) != 0)
             continue;

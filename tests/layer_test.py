@@ -13,7 +13,7 @@ import harness
 import tzoracle
 from harness import utc
 
-PROBE = tzoracle.Probe(harness.probe_from_arguments())
+PROBE = harness.Probe(harness.probe_from_arguments())
 
 
 def judge_zone(record, name, t):
@@ -50,7 +50,7 @@ class PinnedValues(unittest.TestCase):
         cls.tzdir = tempfile.TemporaryDirectory()
         harness.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
                      cls.tzdir.name)
-        cls.probe = tzoracle.Probe(PROBE.path, env=dict(os.environ, TZDIR=cls.tzdir.name))
+        cls.probe = PROBE.with_env(TZDIR=cls.tzdir.name)
 
     @classmethod
     def tearDownClass(cls):

@@ -61,12 +61,10 @@ class MuslBuild(unittest.TestCase):
         now = harness.utc_now()
         names = tzoracle.zone_names()
         queries = [(now, n) for n in names]
-        musl = tzoracle.Probe(PROBE).records(queries)
-        glibc = tzoracle.Probe(GLIBC_PROBE).records(queries)
-        differ = [n for n, a, b in zip(names, musl, glibc) if vars(a) != vars(b)]
+        musl, glibc = harness.Probe(PROBE), harness.Probe(GLIBC_PROBE)
+        differ = [n for n, a, b in zip(names, musl.records(queries), glibc.records(queries)) if a != b]
         hours = list(range(now - 366 * 86400, now + 366 * 86400, 3600))
-        unexplained = [n for n in differ if tzoracle.Probe(PROBE).c_library_offsets(n, hours) ==
-                       tzoracle.Probe(GLIBC_PROBE).c_library_offsets(n, hours)]
+        unexplained = [n for n in differ if musl.c_library_offsets(n, hours) == glibc.c_library_offsets(n, hours)]
         print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
               file=sys.stderr)
         self.assertEqual(unexplained, [])

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -138,6 +139,7 @@ process_result run_process(const std::vector<std::string>& argv, const std::vect
         kill(-pid, SIGKILL);
         waitpid(pid, &status, 0);
         r.timed_out = true;
+        fprintf(stderr, "%s %s\n", argv[0].c_str(), killed_after_its_limit);
     }
     if (WIFEXITED(status))
         r.exit_status = WEXITSTATUS(status);

@@ -24,11 +24,17 @@ enum class stdout_to { pipe, dev_full, closed, broken_pipe };
 // (seconds) in the environment changes it.
 int default_time_limit_seconds();
 
+// What run_process writes on standard error, after the child's path, when
+// it kills a child for outliving its limit, so that the test's output says
+// why it failed.
+const char* const killed_after_its_limit = "outlived its time limit and was killed (run_process)";
+
 // Runs argv[0], a program's path, with the arguments after it.  `env`
 // entries ("NAME=value", or "NAME" to unset) are applied on top of the
 // test's own environment.  A child still running `time_limit_seconds` after
 // its start is killed with SIGKILL, with any process it started in its
-// process group, and reported as timed_out.
+// process group, reported as timed_out, and named on standard error
+// (killed_after_its_limit).
 process_result run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                            stdout_to out = stdout_to::pipe, int time_limit_seconds = default_time_limit_seconds());
 

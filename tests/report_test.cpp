@@ -187,7 +187,8 @@ TEST(Process, AHangingProgramFailsItsTest)
 {
     // This test program runs one of its own tests with a program that never
     // ends in place of time_zone_report: that test must fail, well within
-    // its own limit, and say why.
+    // its own limit, and say why: run_process's line on the killed child,
+    // whatever that test asserts.
     char dir_template[] = "/tmp/time_zone_report_hang.XXXXXX";
     const std::string dir = mkdtemp(dir_template);
     const std::string hanging = dir + "/hang";
@@ -202,7 +203,7 @@ TEST(Process, AHangingProgramFailsItsTest)
     rmdir(dir.c_str());
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.out.find("timed_out"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(hanging + " " + killed_after_its_limit), std::string::npos) << r.err;
 }
 
 } // namespace

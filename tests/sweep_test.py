@@ -50,10 +50,10 @@ def judge_zone_by_its_c_library(probe, name, records):
     own offsets agree with the data at the judged instant and around each
     of the year's changes, the data judges; elsewhere the changes the C
     library itself makes, found by brute force, do, less those the layer
-    documents it cannot see.  Returns what judge_zone does."""
+    documents it cannot see.  `probe` (a harness.Probe) asks the C library.
+    Returns what judge_zone does."""
     tz = zoneinfo.ZoneInfo(name)
-    c_library = tzoracle.Probe(probe)
-    step_before_1970, step_since_1970 = c_library.scan_steps()
+    step_before_1970, step_since_1970 = probe.scan_steps()
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
     month_changes = tzoracle.month_changes_of(name)
@@ -64,7 +64,7 @@ def judge_zone_by_its_c_library(probe, name, records):
         around = [c[0] + d for c in tzoracle.changes_in_year(changes, year) for d in (-1, 0)]
         checks[year] = [t] + around
     instants = sorted({x for xs in checks.values() for x in xs})
-    said = dict(zip(instants, c_library.c_library_offsets(name, instants)))
+    said = dict(zip(instants, probe.c_library_offsets(name, instants)))
     verdicts, own_years = [], []
     for year, record in zip(years, records):
         t = harness.instant_in(year)
@@ -73,7 +73,7 @@ def judge_zone_by_its_c_library(probe, name, records):
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
-        own = c_library.c_library_changes(name, lo - 2 * 86400, hi + 2 * 86400)
+        own = tzoracle.c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
         seen = without_short_returns(own, step_before_1970 if lo < 0 else step_since_1970)
         kind, problem, local_year = tzoracle.judge_at(record, seen, t, said[t])
         if seen != own:
@@ -99,7 +99,7 @@ def without_short_returns(changes, step):
 
 
 def main():
-    probe = tzoracle.Probe(sys.argv[1])
+    probe = harness.Probe(sys.argv[1])
     names = sys.argv[2:] or tzoracle.zone_names()
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     started = time.monotonic()
@@ -118,7 +118,7 @@ def main():
     week_counts = collections.Counter()
     verdicts = {}
     if MUSL:
-        judged = harness.in_processes(judge_zone_by_its_c_library, [sys.argv[1]] * len(names), names,
+        judged = harness.in_processes(judge_zone_by_its_c_library, [probe] * len(names), names,
                                       [records[n] for n in names])
     else:
         judged = harness.in_processes(judge_zone, names, [records[n] for n in names])

@@ -186,37 +186,80 @@ int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
     return 0;
 }
 
+int records_by_scan(int, char**)
+{
+    return print_records(scanned_time_zone_information_at);
+}
+
+int scan_step(int, char**)
+{
+    printf("%lld %lld\n", static_cast<long long>(posix_tz::scan_step_before_1970),
+           static_cast<long long>(posix_tz::scan_step_since_1970));
+    return 0;
+}
+
+int c_library_now(int, char**)
+{
+    print_c_library_offset(time(nullptr));
+    return 0;
+}
+
+int c_library_offsets(int, char**)
+{
+    time_t instant;
+    while (next_query(&instant))
+        print_c_library_offset(instant);
+    return 0;
+}
+
+int change_instants(int, char** arguments)
+{
+    return print_change_instants(integer(arguments[0], nullptr), integer(arguments[1], nullptr));
+}
+
+const int one_or_more = -1; // a mode's arity: any number of arguments but none
+
+// The modes after the first argument, each with how many arguments it
+// takes after its name; without a mode, the records (print_records).
+const struct {
+    const char* name;
+    int arity;
+    int (*handler)(int count, char** arguments);
+} modes[] = {
+    {"--scan-only", 0, records_by_scan},                     // the records, by scanning the year
+    {"--compare-with-scan", one_or_more, compare_with_scan}, // INSTANT...
+    {"--change-instants", 2, change_instants},               // FIRST LAST < FILE
+    {"--c-library-offset", 0, c_library_offsets},            // the C library's offsets at the queries
+    {"--c-library-now", 0, c_library_now},                   // the C library's offset now
+    {"--scan-step", 0, scan_step},                           // the layer's sampling steps
+};
+
+// Says that `mode` is none of the table's, and names those that are.
+[[noreturn]] void fail_unknown_mode(const char* mode)
+{
+    char known[256] = "unknown mode (the modes:";
+    for (const auto& m : modes) {
+        strncat(known, " ", sizeof known - strlen(known) - 1);
+        strncat(known, m.name, sizeof known - strlen(known) - 1);
+    }
+    strncat(known, ")", sizeof known - strlen(known) - 1);
+    fail(known, mode);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* mode = argc > 1 ? argv[1] : "";
-    const int arguments = argc > 1 ? argc - 2 : 0; // after the mode
-    if (strcmp(mode, "") == 0 && argc <= 1)
+    if (argc <= 1)
         return print_records(GetTimeZoneInformationAt);
-    if (strcmp(mode, "--scan-only") == 0 && arguments == 0)
-        return print_records(scanned_time_zone_information_at);
-    if (strcmp(mode, "--scan-step") == 0 && arguments == 0) {
-        printf("%lld %lld\n", static_cast<long long>(posix_tz::scan_step_before_1970),
-               static_cast<long long>(posix_tz::scan_step_since_1970));
-        return 0;
+    const char* name = argv[1];
+    const int count = argc - 2; // the arguments after the mode
+    for (const auto& m : modes) {
+        if (strcmp(name, m.name) != 0)
+            continue;
+        if (m.arity == one_or_more ? count < 1 : count != m.arity)
+            fail("wrong number of arguments for", name);
+        return m.handler(count, argv + 2);
     }
-    if (strcmp(mode, "--c-library-now") == 0 && arguments == 0) {
-        print_c_library_offset(time(nullptr));
-        return 0;
-    }
-    if (strcmp(mode, "--c-library-offset") == 0 && arguments == 0) {
-        time_t instant;
-        while (next_query(&instant))
-            print_c_library_offset(instant);
-        return 0;
-    }
-    if (strcmp(mode, "--compare-with-scan") == 0 && arguments >= 1)
-        return compare_with_scan(arguments, argv + 2);
-    if (strcmp(mode, "--change-instants") == 0 && arguments == 2)
-        return print_change_instants(integer(argv[2], nullptr), integer(argv[3], nullptr));
-    const bool known = strcmp(mode, "--scan-only") == 0 || strcmp(mode, "--scan-step") == 0 ||
-                       strcmp(mode, "--c-library-now") == 0 || strcmp(mode, "--c-library-offset") == 0 ||
-                       strcmp(mode, "--compare-with-scan") == 0 || strcmp(mode, "--change-instants") == 0;
-    fail(known ? "wrong number of arguments for" : "unknown mode", mode);
+    fail_unknown_mode(name);
 }

@@ -10,7 +10,6 @@ import calendar
 import datetime
 import os
 import struct
-import subprocess
 import tempfile
 import zoneinfo
 
@@ -149,18 +148,8 @@ def zone_changes(name, first_year, last_year=None):
     return changes
 
 
-# A record as tz_probe prints it.
-class Record:
-    def __init__(self, line):
-        f = line.split()
-        v = [int(x) for x in f[:20]]
-        self.status, self.bias, self.standard_bias, self.daylight_bias = v[:4]
-        self.daylight = tuple(v[4:12])
-        self.standard = tuple(v[12:20])
-        self.standard_name, self.daylight_name = f[20], f[21]
-
-    def rules(self):
-        return self.daylight + self.standard
+# The record as tz_probe prints it; cross_test.py still reads it here.
+Record = harness.Record
 
 
 def rule_local_seconds(year, rule):
@@ -182,14 +171,27 @@ def first_instant_rule(year):
     return (0, 1, (datetime.date(year, 1, 1).weekday() + 1) % 7, 1, 0, 0, 0, 0)
 
 
-def members_in_range(record):
-    lo_hi = [(0, 65535), (0, 12), (0, 6), (0, 5), (0, 23), (0, 59), (0, 59), (0, 999)]
-    for rule in (record.daylight, record.standard):
-        if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, lo_hi)):
-            return False
-    both_zero = not any(record.daylight) and not any(record.standard)
-    both_set = record.daylight[1] != 0 and record.standard[1] != 0
-    return record.status in (-1, 0, 1, 2) and (both_zero or both_set)
+# Each member's range in a rule that is set, in record order: wYear 0 (the
+# rule repeats every year), a month, a weekday, an occurrence 1-5, a time of
+# day, wMilliseconds 0.
+RULE_RANGES = [(0, 0), (1, 12), (0, 6), (1, 5), (0, 23), (0, 59), (0, 59), (0, 0)]
+
+
+def check_rules(record):
+    """None if the status and the two rules fit together, else what is
+    wrong; the rule of tests/record_check.cpp's check_rules: status 1 or 2
+    with both rules set and every member in range (RULE_RANGES), status 0
+    or -1 with both rules zero, no other status."""
+    if record.status in (1, 2):
+        for rule in (record.daylight, record.standard):
+            if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, RULE_RANGES)):
+                return "status %d with a rule out of range" % record.status
+        return None
+    if record.status in (0, -1):
+        if any(record.rules()):
+            return "status %d with a rule set" % record.status
+        return None
+    return "status %d" % record.status
 
 
 def expected_rule_changes(year_changes, offset_start, standard):
@@ -216,8 +218,9 @@ def judge(record, year_changes, year, offset_now, offset_start):
     biases (standard the lowest offset, DaylightBias from the highest), and
     each rule, evaluated as Windows does on the exact offsets, against the
     change it must show."""
-    if not members_in_range(record):
-        return "bad", "member out of range"
+    problem = check_rules(record)
+    if problem is not None:
+        return "bad", problem
     offsets = {offset_start} | {c[2] for c in year_changes}
     if len(offsets) > 2:
         kind = "three or more offsets"
@@ -343,7 +346,7 @@ def judge_weeks(record, year_changes, year, offset_start, month_changes):
     weekday in its month's last week.  Returns (problem or None, how many
     rules another year judged, how many no year could judge)."""
     offsets = {offset_start} | {c[2] for c in year_changes}
-    if not year_changes or not members_in_range(record):
+    if not year_changes or check_rules(record) is not None:
         return None, 0, 0
     standard, daylight = min(offsets), max(offsets)
     into, out = expected_rule_changes(year_changes, offset_start, standard)
@@ -379,42 +382,17 @@ def judge_at(record, changes, t, offset_now, month_changes=None, week_counts=Non
     return kind, problem, year
 
 
-class Probe:
-    """tz_probe as a co-process: one record per (instant, TZ)."""
-
-    def __init__(self, path, env=None):
-        self.path = path
-        self.env = env
-
-    def records(self, queries):
-        text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
-        out = subprocess.run([self.path], input=text, capture_output=True, text=True, check=True,
-                             env=self.env).stdout
-        return [Record(line) for line in out.splitlines()]
-
-    def scan_steps(self):
-        """The layer's sampling steps: before 1970, and from 1970 on."""
-        out = subprocess.run([self.path, "--scan-step"], capture_output=True, text=True, check=True).stdout
-        return [int(x) for x in out.split()]
-
-    def c_library_offsets(self, tz, instants):
-        """The C library's own UTC offsets at `instants` under TZ=tz, asked
-        of its localtime_r without the layer."""
-        text = "".join("%d %s\n" % (t, tz) for t in instants)
-        out = subprocess.run([self.path, "--c-library-offset"], input=text, capture_output=True, text=True,
-                             check=True, env=self.env).stdout
-        return [int(x) for x in out.split()]
-
-    def c_library_changes(self, tz, lo, hi):
-        """Every change of the C library's own offset in [lo, hi] as
-        (utc, offset_before, offset_after), by brute force: asked hour by
-        hour, and every second of an hour that changes."""
-        hours = list(range(lo, hi + 3600, 3600))
-        offsets = self.c_library_offsets(tz, hours)
-        changes = []
-        for hour, before, after in zip(hours, offsets, offsets[1:]):
-            if before != after:
-                seconds = list(range(hour, hour + 3601))
-                by_second = self.c_library_offsets(tz, seconds)
-                changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
-        return changes
+def c_library_changes(probe, tz, lo, hi):
+    """Every change of the C library's own offset in [lo, hi] under TZ=tz
+    as (utc, offset_before, offset_after), by brute force with
+    `probe` (a harness.Probe): asked hour by hour, and every second of an
+    hour that changes."""
+    hours = list(range(lo, hi + 3600, 3600))
+    offsets = probe.c_library_offsets(tz, hours)
+    changes = []
+    for hour, before, after in zip(hours, offsets, offsets[1:]):
+        if before != after:
+            seconds = list(range(hour, hour + 3601))
+            by_second = probe.c_library_offsets(tz, seconds)
+            changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
+    return changes

@@ -1,4 +1,5 @@
-"""The zone file as a map of where the offset changes: where the layer
+"""The zone file as a map of where the local time type changes (its
+offset, or its abbreviation alone): where the layer
 draws one, the record must be exactly the record that scanning gives, and
 on crafted files, what glibc's own localtime_r says, found by brute force.
 
@@ -8,7 +9,6 @@ comparison (1850-2100).
 """
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -17,14 +17,10 @@ import harness
 import tzoracle
 from harness import utc
 
-PROBE = harness.probe_from_arguments()
+PROBE = harness.Probe(harness.probe_from_arguments())
+SCANNING_PROBE = harness.Probe(PROBE.command, flags=["--scan-only"])
 FIRST_YEAR = int(os.environ.get("PROOF_FIRST_YEAR", 1850))
 LAST_YEAR = int(os.environ.get("PROOF_LAST_YEAR", 2100))
-
-
-def records(queries, *flags):
-    text = "".join("%d %s\n" % q for q in queries)
-    return subprocess.run([PROBE, *flags], input=text, capture_output=True, text=True, check=True).stdout
 
 
 def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, tail=None):
@@ -56,13 +52,13 @@ class EveryZone(unittest.TestCase):
         instants = [harness.instant_in(y) for y in range(FIRST_YEAR, LAST_YEAR + 1)]
         names = tzoracle.zone_names()
         chunks = [[(t, n) for n in share for t in instants] for share in harness.shares(names)]
-        mapped = harness.in_threads(records, chunks)
-        scanned = harness.in_threads(lambda c: records(c, "--scan-only"), chunks)
+        mapped = harness.in_threads(PROBE.records, chunks)
+        scanned = harness.in_threads(SCANNING_PROBE.records, chunks)
         differ = []
         for chunk, a, b in zip(chunks, mapped, scanned):
-            for q, x, y in zip(chunk, a.splitlines(), b.splitlines()):
+            for q, x, y in zip(chunk, a, b):
                 if x != y:
-                    differ.append("%s at %d: %s / scanned %s" % (q[1], q[0], x, y))
+                    differ.append("%s at %d: %s / scanned %s" % (q[1], q[0], x.line, y.line))
         print("%d zones, %d-%d: %d records compared, %d differ" %
               (len(names), FIRST_YEAR, LAST_YEAR, len(names) * len(instants), len(differ)), file=sys.stderr)
         self.assertEqual(differ[:20], [])
@@ -79,9 +75,7 @@ def change_instants(data, first, last):
     """The map tz_probe draws from a TZif file: None (glibc rejects the
     file), or the instants at which it changes the offset."""
     with tzif_file(data) as f, open(f.name, "rb") as stdin:
-        out = subprocess.run([PROBE, "--change-instants", str(first), str(last)], stdin=stdin,
-                             capture_output=True, text=True, check=True).stdout.strip()
-    return None if out == "no map" else [int(x) for x in out.split()]
+        return PROBE.change_instants(stdin, first, last)
 
 
 class HandMadeFiles(unittest.TestCase):
@@ -112,9 +106,10 @@ class HandMadeFiles(unittest.TestCase):
          tzif(transitions=IN_2026 + ((utc(2030, 1, 1), 0),), types=(JST, OLD_DST), footer=b"JST-9JDT,M5.1.0,M9.2.6/25"),
          [t for t, _ in IN_2026]),
         # glibc asks "before the first?" first, then goes to the footer:
-        # JST all the time.
+        # +09 all the time, but named by the file ("AAA") before 1 July and
+        # by the footer ("JST") after.
         ("out of order", tzif(transitions=((utc(2026, 7, 1), 1), (utc(2000, 1, 1), 0)), types=(JST, OLD_DST),
-                              footer=b"JST-9"), []),
+                              footer=b"JST-9"), [utc(2026, 7, 1)]),
         ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), []),
         ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2), []),
         # A version 2 file must have at least two bytes of footer.
@@ -148,9 +143,7 @@ class HandMadeFiles(unittest.TestCase):
         instants = [utc(y, m, 15) for y in (1950, 1951, 2026, 2100) for m in (1, 7)]
         for what, data, _ in self.CASES:
             with self.subTest(what), tzif_file(data) as f:
-                r = subprocess.run([PROBE, "--compare-with-scan", *map(str, instants)],
-                                   env=dict(os.environ, TZ=f.name), capture_output=True, text=True)
-                self.assertEqual((r.returncode, r.stdout), (0, ""))
+                self.assertEqual(PROBE.compare_with_scan(f.name, instants), (0, ""))
 
 
 class CraftedFiles(unittest.TestCase):
@@ -181,10 +174,9 @@ class CraftedFiles(unittest.TestCase):
         lo, hi = utc(2025, 12, 29), utc(2027, 1, 3)
         for what, data in self.CASES:
             with self.subTest(what), tzif_file(data) as f:
-                probe = tzoracle.Probe(PROBE)
-                changes = probe.c_library_changes(f.name, lo, hi)
-                records = probe.records([(t, f.name) for t in self.INSTANTS])
-                offsets = probe.c_library_offsets(f.name, self.INSTANTS)
+                changes = tzoracle.c_library_changes(PROBE, f.name, lo, hi)
+                records = PROBE.records([(t, f.name) for t in self.INSTANTS])
+                offsets = PROBE.c_library_offsets(f.name, self.INSTANTS)
                 for t, record, now in zip(self.INSTANTS, records, offsets):
                     kind, problem, _ = tzoracle.judge_at(record, changes, t, now)
                     self.assertIsNone(problem, "%s at %d (%s; glibc's changes %s)" % (what, t, kind, changes))
