@@ -146,13 +146,14 @@ int find_offset_changes(const local_time_source& source, seconds_t first, second
 }
 
 int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, offset_change* changes, int capacity)
+                           const seconds_t* candidates, int candidate_count, bool ask_ends, offset_change* changes,
+                           int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the
     // second before a candidate has the type found at the one before it.
     int count = 0;
     local_time_type before;
-    if (!local_time_at(source, first, &before))
+    if ((candidate_count > 0 || ask_ends) && !local_time_at(source, first, &before))
         return unconvertible_instant;
     for (int i = 0; i < candidate_count; ++i) {
         local_time_type after;
@@ -166,7 +167,7 @@ int find_offset_changes_at(const local_time_source& source, seconds_t first, sec
         before = after;
     }
     local_time_type at_last;
-    return local_time_at(source, last, &at_last) ? count : unconvertible_instant;
+    return !ask_ends || local_time_at(source, last, &at_last) ? count : unconvertible_instant;
 }
 
 } // namespace posix_tz

@@ -66,10 +66,14 @@ int find_offset_changes(const local_time_source& source, seconds_t first, second
                         int capacity);
 
 // The same, where the offset can change only at `candidates` (in order,
-// none repeated, all in (first, last]): the C library is asked at `first`,
-// at each candidate, and at `last`, which must be convertible too.
+// none repeated, all in (first, last]): the C library is asked at each
+// candidate and, for the offset before the first, at `first`; where
+// `ask_ends`, also at `first` and `last` whatever the candidates, so that
+// an instant of the interval that cannot be converted fails the search
+// (the caller need not ask where every instant surely converts).
 int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, offset_change* changes, int capacity);
+                           const seconds_t* candidates, int candidate_count, bool ask_ends, offset_change* changes,
+                           int capacity);
 
 } // namespace posix_tz
 

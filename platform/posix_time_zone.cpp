@@ -45,12 +45,26 @@ const int room_on_stack = 16;
 // What the searches return when there is no room for what they found.
 const int no_room = -2;
 
-// The C library, and the map it is checked against: every answer must be
-// the map's, or the map is not the C library's data.
+// A C library converts every instant whose year fits the int of tm_year
+// (2^31 years each way); within half of that, it need not be asked.
+const year_t years_surely_converted = year_t(1) << 30;
+
+// The C library, and the map it is checked against: its answers must be
+// the map's, or the map is not the C library's data (a zone file replaced
+// since the C library read it), and the year is scanned instead.
 struct c_library {
-    const zone_map* map; // null: nothing to check
+    const zone_map* map;    // null: nothing to check
+    bool check_each_answer; // each answer checked as it comes (else its caller checks)
     bool map_disagrees;
 };
+
+// Notes whether the map gives `utc_offset` at `instant`.
+void check_offset(c_library* library, seconds_t instant, long utc_offset)
+{
+    map_type expected;
+    if (!map_type_at(*library->map, instant, &expected) || expected.utc_offset != utc_offset)
+        library->map_disagrees = true;
+}
 
 bool c_library_local_time(void* context, seconds_t instant, local_time_type* type)
 {
@@ -65,10 +79,8 @@ bool c_library_local_time(void* context, seconds_t instant, local_time_type* typ
                       seconds_per_day +
                   tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
     c_library* library = static_cast<c_library*>(context);
-    map_type expected;
-    if (library->map != nullptr &&
-        (!map_type_at(*library->map, instant, &expected) || expected.utc_offset != tm.tm_gmtoff))
-        library->map_disagrees = true;
+    if (library->map != nullptr && library->check_each_answer)
+        check_offset(library, instant, tm.tm_gmtoff);
     return true;
 }
 
@@ -80,30 +92,67 @@ bool c_library_may_change_near(void* context, seconds_t instant)
     if (map == nullptr)
         return true;
     const seconds_t reach = map->file.largest_leap_correction + 1;
-    return map_changes(*map, instant - reach - 1, instant + reach, nullptr, 0) != 0;
+    return map_changes(*map, instant - reach - 1, instant + reach, nullptr, nullptr, 0) != 0;
+}
+
+// True if the C library's changes are the map's: the same instants with
+// the same offsets after them, from the map's offset at `first` on.
+bool changes_are_the_maps(const zone_map& map, seconds_t first, const seconds_t* instants, const long* offsets,
+                          int count, const offset_change* changes, int found)
+{
+    map_type at_first;
+    if (!map_type_at(map, first, &at_first))
+        return false;
+    long offset = at_first.utc_offset;
+    int next = 0;
+    for (int i = 0; i < count; ++i) {
+        if (offsets[i] == offset)
+            continue; // the abbreviation alone changes
+        if (next == found || changes[next].at != instants[i] || changes[next].after.utc_offset != offsets[i] ||
+            changes[next].before.utc_offset != offset)
+            return false;
+        offset = offsets[i];
+        ++next;
+    }
+    return next == found;
 }
 
 // The changes of offset in [first, last], from the map's instants of
 // change or, without one, by scanning.  As find_offset_changes: writes
 // the first `capacity`, returns how many there are, or
 // unconvertible_instant, or no_room.
-int find_changes(const local_time_source& source, const zone_map* map, seconds_t first, seconds_t last,
+int find_changes(const local_time_source& source, c_library* library, seconds_t first, seconds_t last,
                  offset_change* changes, int capacity)
 {
-    if (map == nullptr)
+    if (library->map == nullptr)
         return find_offset_changes(source, first, last, changes, capacity);
-    seconds_t on_stack[room_on_stack];
-    seconds_t* instants = on_stack;
-    int count = map_changes(*map, first, last, instants, room_on_stack);
+    seconds_t instants_on_stack[room_on_stack];
+    long offsets_on_stack[room_on_stack];
+    seconds_t* instants = instants_on_stack;
+    long* offsets = offsets_on_stack;
+    int count = map_changes(*library->map, first, last, instants, offsets, room_on_stack);
     if (count > room_on_stack) {
         instants = static_cast<seconds_t*>(malloc(sizeof(seconds_t) * static_cast<size_t>(count)));
+        offsets = static_cast<long*>(malloc(sizeof(long) * static_cast<size_t>(count)));
         const int room = count;
-        count = instants != nullptr ? map_changes(*map, first, last, instants, room) : no_room;
+        count = instants != nullptr && offsets != nullptr
+                    ? map_changes(*library->map, first, last, instants, offsets, room)
+                    : no_room;
     }
-    const int found =
-        count < 0 ? count : find_offset_changes_at(source, first, last, instants, count, changes, capacity);
-    if (instants != on_stack)
+    // Only at the ends of time can an instant of the window fail to convert.
+    const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
+                          floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
+    int found = count;
+    if (count >= 0) {
+        found = find_offset_changes_at(source, first, last, instants, count, ask_ends, changes, capacity);
+        if (found >= 0 && found <= capacity &&
+            !changes_are_the_maps(*library->map, first, instants, offsets, count, changes, found))
+            library->map_disagrees = true;
+    }
+    if (instants != instants_on_stack)
         free(instants);
+    if (offsets != offsets_on_stack)
+        free(offsets);
     return found;
 }
 
@@ -119,13 +168,16 @@ void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, s
 
 // The record at `instant`, with local time from `source`, at the map's
 // instants of change or, without a map, by scanning.
-DWORD time_zone_information_at(const local_time_source& source, const zone_map* map, seconds_t instant,
+DWORD time_zone_information_at(const local_time_source& source, c_library* library, seconds_t instant,
                                LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
     local_time_type in_force;
     if (!local_time_at(source, instant, &in_force))
         return TIME_ZONE_ID_INVALID;
+    const zone_map* map = library->map;
+    if (map != nullptr)
+        check_offset(library, instant, in_force.utc_offset);
     const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
     const seconds_t leap_reach = map != nullptr ? map->file.largest_leap_correction + 1 : 0;
 
@@ -140,11 +192,11 @@ DWORD time_zone_information_at(const local_time_source& source, const zone_map* 
         if (changes != on_stack)
             free(changes);
         changes = on_stack;
-        count = find_changes(source, map, first, last, changes, room_on_stack);
+        count = find_changes(source, library, first, last, changes, room_on_stack);
         if (count > room_on_stack) {
             changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
             const int room = count;
-            count = changes != nullptr ? find_changes(source, map, first, last, changes, room) : no_room;
+            count = changes != nullptr ? find_changes(source, library, first, last, changes, room) : no_room;
             if (count > room)
                 count = no_room; // the C library's answers changed between the two searches
         }
@@ -168,7 +220,9 @@ DWORD time_zone_information_at(const local_time_source& source, const zone_map* 
 
     // A year the C library cannot describe has no record: the query fails.
     DWORD status = TIME_ZONE_ID_INVALID;
-    if (count >= 0) {
+    if (count >= 0 && !library->map_disagrees) {
+        // Other years are asked one instant at a time: each answer checked.
+        library->check_each_answer = true;
         const int in_year = changes_in_year(year, changes, count, changes);
         status = in_year == 0 ? record_without_changes(in_force, tzi)
                               : record_from_changes(source, year, changes, in_year, in_force.utc_offset, tzi);
@@ -184,14 +238,14 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(&map);
-    c_library library = {map.kind != map_none ? &map : nullptr, false};
+    c_library library = {map.kind != map_none ? &map : nullptr, false, false};
     const local_time_source source = {c_library_local_time, c_library_may_change_near, &library};
-    DWORD status = time_zone_information_at(source, library.map, instant, tzi);
+    DWORD status = time_zone_information_at(source, &library, instant, tzi);
     if (library.map_disagrees) {
         // The map is not the C library's data (a zone file replaced since
         // the C library read it): the year is scanned instead.
-        library.map = nullptr;
-        status = time_zone_information_at(source, nullptr, instant, tzi);
+        library = {nullptr, false, false};
+        status = time_zone_information_at(source, &library, instant, tzi);
     }
     release_zone_map(&map);
     return status;
@@ -199,14 +253,15 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    c_library library = {nullptr, false};
+    c_library library = {nullptr, false, false};
     const local_time_source source = {c_library_local_time, nullptr, &library};
-    return time_zone_information_at(source, nullptr, instant, tzi);
+    return time_zone_information_at(source, &library, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return time_zone_information_at(source, nullptr, instant, tzi);
+    c_library no_map = {nullptr, false, false};
+    return time_zone_information_at(source, &no_map, instant, tzi);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)

@@ -3,6 +3,9 @@
 // one it reads must be read here, byte for byte the same data.
 #include "tzif.h"
 
+#include <stdint.h>
+#include <string.h>
+
 namespace posix_tz {
 
 namespace {
@@ -26,7 +29,13 @@ uint32_t read_be32(const unsigned char* p)
 
 int64_t read_be64(const unsigned char* p)
 {
-    return static_cast<int64_t>((uint64_t(read_be32(p)) << 32) | read_be32(p + 4));
+    // One load and a byte swap: the whole table passes through here.
+    uint64_t u;
+    memcpy(&u, p, sizeof u);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    u = __builtin_bswap64(u);
+#endif
+    return static_cast<int64_t>(u);
 }
 
 // The header at `at`; false if the bytes are not there or not TZif.
@@ -43,6 +52,45 @@ bool read_header(const unsigned char* bytes, int64_t size, int64_t at, tzif_coun
     int64_t* fields[] = {&c->isut, &c->isstd, &c->leap, &c->time, &c->type, &c->chars};
     for (int i = 0; i < 6; ++i)
         *fields[i] = static_cast<int32_t>(read_be32(n + i * count_size));
+    return true;
+}
+
+// True if no time of the table is before the one ahead of it.  Every time
+// passes through this loop, so it does nothing else.
+template <int time_size> bool times_in_order(const unsigned char* times, int64_t count)
+{
+    seconds_t previous = INT64_MIN;
+    for (const unsigned char* p = times; p != times + count * time_size; p += time_size) {
+        const seconds_t at = time_size == 8 ? read_be64(p) : static_cast<int32_t>(read_be32(p));
+        if (at < previous)
+            return false;
+        previous = at;
+    }
+    return true;
+}
+
+// True if each of the `count` type indexes is below `type_count`.  Their
+// bitwise or bounds them all, and is taken eight bytes at a time; only
+// where that bound is too high is each looked at.
+bool type_indexes_valid(const unsigned char* indexes, int64_t count, int64_t type_count)
+{
+    uint64_t eight_ored = 0;
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        memcpy(&eight, indexes + i, sizeof eight);
+        eight_ored |= eight;
+    }
+    unsigned bound = 0;
+    for (int shift = 0; shift < 64; shift += 8)
+        bound |= static_cast<unsigned>(eight_ored >> shift) & 0xffu;
+    for (; i < count; ++i)
+        bound |= indexes[i];
+    if (bound < type_count)
+        return true;
+    for (i = 0; i < count; ++i)
+        if (indexes[i] >= type_count)
+            return false;
     return true;
 }
 
@@ -113,9 +161,9 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
     data->isut = data->isstd + c.isstd;
     data->isut_count = c.isut;
 
-    for (int64_t i = 0; i < c.time; ++i)
-        if (data->type_indexes[i] >= c.type)
-            return tzif_rejected;
+    if (!type_indexes_valid(data->type_indexes, c.time, c.type))
+        return tzif_rejected;
+    data->in_order = time_size == 8 ? times_in_order<8>(data->times, c.time) : times_in_order<4>(data->times, c.time);
     for (int64_t i = 0; i < c.type; ++i) {
         const unsigned char* t = data->types + i * type_record_size;
         if (t[4] > 1 || t[5] > c.chars)

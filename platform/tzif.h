@@ -15,6 +15,7 @@ struct tzif_data {
     const unsigned char* times; // time_count big-endian times, time_size bytes each
     int time_size;              // 4 (version '\0') or 8
     int64_t time_count;
+    bool in_order;                     // no time before the one ahead of it
     const unsigned char* type_indexes; // one a transition
     const unsigned char* types;        // type_count records of 6 bytes
     int64_t type_count;

@@ -90,6 +90,16 @@ int64_t glibc_search(const zone_map& map, seconds_t instant)
     return high;
 }
 
+// The map's rules, read from its string the first time they are asked for.
+const tz_rules& rules_of(const zone_map& map)
+{
+    if (!map.rules_read) {
+        read_tz_string(map.rule_string, &map.rules);
+        map.rules_read = true;
+    }
+    return map.rules;
+}
+
 bool rules_type_at(const tz_rules& rules, seconds_t instant, map_type* type)
 {
     const int rule = rule_in_force(rules, instant);
@@ -116,8 +126,8 @@ bool file_type_at(const zone_map& map, seconds_t instant, map_type* type)
         return true;
     }
     if (instant >= tzif_time(map.file, n - 1)) {
-        if (map.has_rules && utc_year_fits_tm(instant))
-            return rules_type_at(map.rules, instant, type);
+        if (map.rule_string != nullptr && utc_year_fits_tm(instant))
+            return rules_type_at(rules_of(map), instant, type);
         *type = file_type(map.file, tzif_type_of(map.file, n - 1));
         return true;
     }
@@ -155,6 +165,12 @@ void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t
 bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                          int* count)
 {
+    // Two rules of one local time type: it never changes.
+    const tz_rule& standard = rules.rule[0];
+    const tz_rule& daylight = rules.rule[1];
+    if (same_type({standard.utc_offset, standard.name, standard.name_length},
+                  {daylight.utc_offset, daylight.name, daylight.name_length}))
+        return true;
     for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
         seconds_t to_standard, to_daylight;
         if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
@@ -202,9 +218,9 @@ bool add_file_candidates(const zone_map& map, seconds_t first, seconds_t last, s
         for (seconds_t k = from > 0 ? from / half_year_guess : 0; k <= to / half_year_guess + 1; ++k)
             add_candidate(final_transition - k * half_year_guess + 1, first, last, candidates, capacity, count);
     }
-    if (map.has_rules && last >= final_transition) {
+    if (map.rule_string != nullptr && last >= final_transition) {
         const seconds_t from = first > final_transition ? first : final_transition - 1;
-        return add_rule_candidates(map.rules, from, last, candidates, capacity, count);
+        return add_rule_candidates(rules_of(map), from, last, candidates, capacity, count);
     }
     return true;
 }
@@ -215,14 +231,42 @@ int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_
     int count = 0;
     bool known = true;
     if (map.kind == map_rules)
-        known = add_rule_candidates(map.rules, first, last, candidates, capacity, &count);
+        known = add_rule_candidates(rules_of(map), first, last, candidates, capacity, &count);
     else if (map.kind == map_zone_file)
         known = add_file_candidates(map, first, last, candidates, capacity, &count);
     return known ? count : -1;
 }
 
-// The candidates at which the map's local time type changes, in order.
-int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, int capacity)
+// The map's local time types at the second before `instant` and at it.
+// Inside the table of a file in order, one search finds both.
+bool types_around(const zone_map& map, seconds_t instant, map_type* before, map_type* after)
+{
+    const int64_t n = map.file.time_count;
+    if (map.kind != map_zone_file || !map.sorted || n == 0 || instant - 1 < tzif_time(map.file, 0) ||
+        instant >= tzif_time(map.file, n - 1))
+        return map_type_at(map, instant - 1, before) && map_type_at(map, instant, after);
+    // The first transition after instant - 1, and the first after instant.
+    int64_t low = 0;
+    int64_t high = n;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (tzif_time(map.file, middle) <= instant - 1)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int64_t after_instant = low;
+    while (after_instant < n && tzif_time(map.file, after_instant) <= instant)
+        ++after_instant;
+    *before = file_type(map.file, tzif_type_of(map.file, low - 1));
+    *after = file_type(map.file, tzif_type_of(map.file, after_instant - 1));
+    return true;
+}
+
+// The candidates at which the map's local time type changes, in order,
+// with the offset after each.
+int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, long* offsets,
+                  int capacity)
 {
     std::sort(candidates, candidates + count);
     int changes = 0;
@@ -230,23 +274,18 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
         if (i > 0 && candidates[i] == candidates[i - 1])
             continue;
         map_type before, after;
-        if (!map_type_at(map, candidates[i] - 1, &before) || !map_type_at(map, candidates[i], &after))
+        if (!types_around(map, candidates[i], &before, &after))
             return -1;
         if (!same_type(before, after)) {
-            if (changes < capacity)
+            if (changes < capacity) {
                 instants[changes] = candidates[i];
+                if (offsets != nullptr)
+                    offsets[changes] = after.utc_offset;
+            }
             ++changes;
         }
     }
     return changes;
-}
-
-bool times_in_order(const zone_map& map)
-{
-    for (int64_t i = 1; i < map.file.time_count; ++i)
-        if (tzif_time(map.file, i) < tzif_time(map.file, i - 1))
-            return false;
-    return true;
 }
 
 // Reads the whole file at `fd` into the map's room, or the heap where it
@@ -290,11 +329,8 @@ tzif_verdict read_zone_file(int fd, zone_map* map)
 void use_zone_file(zone_map* map)
 {
     map->kind = map_zone_file;
-    map->sorted = times_in_order(*map);
-    if (map->file.footer != nullptr) {
-        read_tz_string(map->file.footer, &map->rules);
-        map->has_rules = true;
-    }
+    map->sorted = map->file.in_order;
+    map->rule_string = map->file.footer;
 }
 
 #if defined(__GLIBC__)
@@ -355,10 +391,9 @@ bool same_text(const char* a, const char* b)
 // has the default rules.
 void use_rule_string(const char* tz, zone_map* map)
 {
-    read_tz_string(tz, &map->rules);
-    map->has_rules = true;
+    map->rule_string = tz;
     map->kind = map_rules;
-    if (!map->rules.wants_default_rules)
+    if (!rules_of(*map).wants_default_rules)
         return;
     const tzif_verdict verdict = read_named_zone_file("posixrules", map);
     if (verdict == tzif_unknown || (verdict == tzif_read && map->file.type_count >= 2))
@@ -367,12 +402,22 @@ void use_rule_string(const char* tz, zone_map* map)
 
 #endif
 
+// An empty map, its room for the file left as it is.
+void clear_zone_map(zone_map* map)
+{
+    map->kind = map_none;
+    map->file = tzif_data();
+    map->sorted = false;
+    map->rule_string = nullptr;
+    map->rules_read = false;
+    map->bytes = map->room;
+}
+
 } // namespace
 
 void load_zone_map(zone_map* map)
 {
-    *map = zone_map();
-    map->bytes = map->room;
+    clear_zone_map(map);
 #if defined(__GLIBC__)
     // A set-user-ID or otherwise secure process: glibc refuses some paths
     // there; draw no map.
@@ -396,8 +441,7 @@ void load_zone_map(zone_map* map)
 
 void load_zone_map_from_file(int fd, zone_map* map)
 {
-    *map = zone_map();
-    map->bytes = map->room;
+    clear_zone_map(map);
     if (read_zone_file(fd, map) == tzif_read)
         use_zone_file(map);
 }
@@ -417,7 +461,7 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
         *type = {0, "UTC", 3};
         return true;
     case map_rules:
-        return rules_type_at(map.rules, instant, type);
+        return rules_type_at(rules_of(map), instant, type);
     case map_zone_file:
         return file_type_at(map, instant, type);
     default:
@@ -425,7 +469,7 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
     }
 }
 
-int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, int capacity)
+int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity)
 {
     if (map.kind == map_none)
         return -1;
@@ -437,7 +481,7 @@ int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t*
         const int room = count;
         count = candidates != nullptr ? candidates_in(map, first, last, candidates, room) : -1;
     }
-    const int changes = count < 0 ? -1 : changes_among(map, candidates, count, instants, capacity);
+    const int changes = count < 0 ? -1 : changes_among(map, candidates, count, instants, offsets, capacity);
     if (candidates != on_stack)
         free(candidates);
     return changes;

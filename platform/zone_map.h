@@ -24,9 +24,12 @@ enum zone_map_kind {
 struct zone_map {
     zone_map_kind kind;
     tzif_data file;
-    bool sorted;    // the file's times in order, so that any search finds what glibc's finds
-    bool has_rules; // `rules` holds the TZ string or the file's footer
-    tz_rules rules;
+    bool sorted; // the file's times in order, so that any search finds what glibc's finds
+    // The TZ string, or the file's footer, read into `rules` when first
+    // needed: most years of a zone file are before its footer's.
+    const char* rule_string; // null: none
+    mutable bool rules_read;
+    mutable tz_rules rules;
     unsigned char* bytes; // the file, on the heap where it is larger than `room`
     unsigned char room[8192];
 };
@@ -54,10 +57,10 @@ struct map_type {
 bool map_type_at(const zone_map& map, seconds_t instant, map_type* type);
 
 // The instants in (first, last] at which the map's local time type
-// changes (its offset, or its abbreviation alone), in order: the first
-// `capacity` of them.  Returns how many there are, or -1 where the map
-// cannot tell.
-int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, int capacity);
+// changes (its offset, or its abbreviation alone), in order, and the UTC
+// offset after each (`offsets` may be null): the first `capacity` of
+// them.  Returns how many there are, or -1 where the map cannot tell.
+int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
 
 } // namespace posix_tz
 

@@ -73,7 +73,8 @@ TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
     const seconds_t last = year_2026 + 365 * day;
     EXPECT_EQ(posix_tz::find_offset_changes(table_source(zone), year_2026, last, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
-    EXPECT_EQ(posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, found, 2), 52);
+    EXPECT_EQ(
+        posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, true, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
 }
 
@@ -103,7 +104,7 @@ TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
         table.unconvertible_from = from;
         EXPECT_EQ(posix_tz::find_offset_changes(source, year_2026, last, found, 4), posix_tz::unconvertible_instant)
             << from;
-        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, found, 4),
+        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, true, found, 4),
                   posix_tz::unconvertible_instant)
             << from;
     }
