@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "posix_time_zone_internal.h"
 #include "utc.h"
@@ -92,6 +98,72 @@ TEST(Seams, AFailedClockGivesInvalidAndZeros)
     tzi = filled();
     errno = ENOENT;
     EXPECT_NE(posix_tz::time_zone_information_now(last_second_of_1969, &tzi), TIME_ZONE_ID_INVALID);
+}
+
+// Copies `from` to `to` whole, as a package manager replaces a file: a new
+// file renamed over the old one.
+void replace_file(const std::string& from, const std::string& to)
+{
+    const std::string next = to + ".next";
+    {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(next, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(std::rename(next.c_str(), to.c_str()), 0);
+}
+
+// The record under TZ=path, read afresh by the C library: TZ is set to
+// another value first, since glibc reads a file again only for a new TZ.
+DWORD record_read_afresh(const std::string& path, seconds_t instant, TIME_ZONE_INFORMATION* tzi)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    setenv("TZ", path.c_str(), 1);
+    tzset();
+    return posix_tz::GetTimeZoneInformationAt(static_cast<time_t>(instant), tzi);
+}
+
+TEST(Seams, AZoneFileReplacedUnderTheCallerGivesTheRecordOfOneOfThem)
+{
+    // A long-running caller with TZ naming a file, which a tzdata upgrade
+    // replaces: the C library keeps the copy it read while TZ is
+    // unchanged, and the record must be that copy's, or the new file's,
+    // never a mixture.  New York's rules replaced by Chicago's: the same
+    // dates, an hour apart.
+    const std::string zoneinfo = "/usr/share/zoneinfo/";
+    if (access((zoneinfo + "America/New_York").c_str(), R_OK) != 0 ||
+        access((zoneinfo + "America/Chicago").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "needs America/New_York and America/Chicago in " << zoneinfo;
+    char directory[] = "/tmp/seam_test.XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string path = std::string(directory) + "/zone";
+    const seconds_t july_2026 = utc(2026, 7, 1);
+
+    replace_file(zoneinfo + "America/New_York", path);
+    TIME_ZONE_INFORMATION new_york = filled();
+    const DWORD new_york_status = record_read_afresh(path, july_2026, &new_york);
+
+    replace_file(zoneinfo + "America/Chicago", path);
+    tzset(); // TZ unchanged: the C library keeps New York
+    TIME_ZONE_INFORMATION replaced = filled();
+    const DWORD replaced_status = posix_tz::GetTimeZoneInformationAt(static_cast<time_t>(july_2026), &replaced);
+
+    TIME_ZONE_INFORMATION chicago = filled();
+    const DWORD chicago_status = record_read_afresh(path, july_2026, &chicago);
+    unsetenv("TZ");
+    tzset();
+    unlink(path.c_str());
+    rmdir(directory);
+
+    EXPECT_EQ(new_york_status, TIME_ZONE_ID_DAYLIGHT);
+    EXPECT_EQ(new_york.DaylightDate.wHour, 2);
+    EXPECT_NE(std::memcmp(&new_york, &chicago, sizeof new_york), 0);
+    const bool is_new_york =
+        replaced_status == new_york_status && std::memcmp(&replaced, &new_york, sizeof replaced) == 0;
+    const bool is_chicago = replaced_status == chicago_status && std::memcmp(&replaced, &chicago, sizeof replaced) == 0;
+    EXPECT_TRUE(is_new_york || is_chicago) << "status " << replaced_status << ", DaylightDate "
+                                           << replaced.DaylightDate.wMonth << "/" << replaced.DaylightDate.wDay;
 }
 
 } // namespace
