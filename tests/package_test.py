@@ -1,7 +1,6 @@
 """The Debian package that cpack makes from a build tree: its fields and
 files, the program in it, unpacked, gives the build's report, its documents
-are where and as Debian wants them, and lintian, where it is installed,
-finds no error in it.
+are where and as Debian wants them, and its version is project()'s, and lintian, where it is installed, finds no error in it.
 
 Usage: package_test.py BUILD_DIR BUILT_TIME_ZONE_REPORT
 """
@@ -107,8 +106,24 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(header[3] & 0x08, 0, "a file name is stored")
                 self.assertEqual(int.from_bytes(header[4:8], "little"), 0, "a time stamp is stored")
                 self.assertEqual(header[8], 2, "not gzip's best compression")
-        with open(os.path.join(SOURCE, "docs/time_zone_report.1"), "rb") as f:
-            self.assertEqual(gzip.decompress(self.unpacked(MANUAL_PAGE + ".gz")), f.read())
+        # The source's page, with the package's version filled in.
+        with open(os.path.join(SOURCE, "docs/time_zone_report.1.in"), "rb") as f:
+            source_page = f.read()
+        self.assertIn(b"@PROJECT_VERSION@", source_page.splitlines()[0])
+        expected = source_page.replace(b"@PROJECT_VERSION@", self.field("Version").encode())
+        self.assertEqual(gzip.decompress(self.unpacked(MANUAL_PAGE + ".gz")), expected)
+
+    def test_version_is_the_projects(self):
+        # project() in CMakeLists.txt is the one place the version is
+        # written; the package, its changelog (test_changelog) and its
+        # manual page (above) take it from there.
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            [project_version] = re.findall(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M)
+        with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+            [declared] = re.findall(r"^project\(time_zone_report VERSION (\S+)", f.read(), re.M)
+        self.assertEqual(project_version, declared)
+        self.assertEqual(self.field("Version"), declared)
+        self.assertTrue(os.path.basename(self.deb).startswith("time-zone-report_%s_" % declared), self.deb)
 
     def test_changelog(self):
         lines = gzip.decompress(self.unpacked(DOC + "/" + self.changelog_name())).decode().splitlines()
