@@ -1,6 +1,8 @@
 """The Debian package that cpack makes from a build tree: its fields and
 files, the program in it, unpacked, gives the build's report, its documents
-are where and as Debian wants them, and its version is project()'s, and lintian, where it is installed, finds no error in it.
+are where and as Debian wants them, its version is project()'s, the built
+and the packaged program are hardened as Debian's own (hardening-check), and
+lintian, where it is installed, finds no error in it.
 
 Usage: package_test.py BUILD_DIR BUILT_TIME_ZONE_REPORT
 """
@@ -151,6 +153,29 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(name, "Expat")
         terms = licence[licence.index("Permission"):].strip()
         self.assertEqual("\n".join("" if line == " ." else line[1:] for line in text), terms)
+
+    def test_hardened_as_debian_hardens(self):
+        # hardening-check (devscripts) reads the ELF file: PIE, the stack
+        # protector's and the fortified functions' symbols, the RELRO
+        # segment and BIND_NOW.  Stack clash and control-flow protection it
+        # cannot always see (no large frames here; the CET marks only where
+        # the C library's start files carry them too), so those two lines
+        # are shown, not judged.
+        checker = shutil.which("hardening-check")
+        if not checker:
+            reason = "hardening-check is not installed (devscripts; scripts/install-deps --tests installs it)"
+            if harness.under_ci():
+                self.fail("CI must check the program's hardening, but " + reason)
+            self.skipTest(reason)
+        required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                    "Read-only relocations", "Immediate binding"]
+        for name, program in (("built", BUILT), ("packaged", os.path.join(self.root, "usr/bin/time_zone_report"))):
+            with self.subTest(program=name):
+                run = subprocess.run([checker, program], capture_output=True, text=True)
+                print("\nhardening-check, the %s program:\n%s" % (name, run.stdout), flush=True)
+                answers = dict(line.strip().split(": ", 1) for line in run.stdout.splitlines()[1:] if ": " in line)
+                for check in required:
+                    self.assertTrue(answers.get(check, "").startswith("yes"), "%s: %s" % (check, answers.get(check)))
 
     def test_lintian_finds_no_error(self):
         lintian = shutil.which("lintian")
