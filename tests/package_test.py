@@ -167,6 +167,10 @@ class DebianPackage(unittest.TestCase):
             if harness.under_ci():
                 self.fail("CI must check the program's hardening, but " + reason)
             self.skipTest(reason)
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            if re.search(r"^TIME_ZONE_REPORT_HARDENING:BOOL=OFF$", f.read(), re.M):
+                self.skipTest("this build tree is not hardened (TIME_ZONE_REPORT_HARDENING=OFF, as in the sanitize "
+                              "and fuzz presets); the test preset's tree is checked")
         required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
                     "Read-only relocations", "Immediate binding"]
         for name, program in (("built", BUILT), ("packaged", os.path.join(self.root, "usr/bin/time_zone_report"))):
