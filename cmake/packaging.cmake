@@ -25,13 +25,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tzdata")
 
+# The version is project()'s alone: the manual page, the changelog and the
+# packages' names take it from there.
+set(documents_dir ${PROJECT_BINARY_DIR}/documents)
+configure_file(${PROJECT_SOURCE_DIR}/docs/time_zone_report.1.in ${documents_dir}/time_zone_report.1 @ONLY)
+
 # The documents installed on Linux, made in the build tree: the manual page
 # and the changelog gzipped, as Debian wants them, and the copyright file in
 # Debian's machine-readable form, with the terms of LICENSE.  A package whose
 # version has no Debian revision (0.1.0, not 0.1.0-1) is native: its one
 # changelog is changelog.gz, not changelog.Debian.gz.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(documents_dir ${PROJECT_BINARY_DIR}/documents)
   set(time_zone_report_manual_page ${documents_dir}/time_zone_report.1.gz)
   set(time_zone_report_changelog ${documents_dir}/changelog.gz)
   set(time_zone_report_copyright ${documents_dir}/copyright)
@@ -59,9 +63,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # gzip is in every Debian system (an essential package).
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
   add_custom_command(OUTPUT ${time_zone_report_manual_page}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/time_zone_report.1 ${documents_dir}
-    COMMAND ${GZIP_EXECUTABLE} -9nf ${documents_dir}/time_zone_report.1
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/time_zone_report.1
+    COMMAND ${GZIP_EXECUTABLE} -9nkf ${documents_dir}/time_zone_report.1
+    DEPENDS ${documents_dir}/time_zone_report.1
     VERBATIM)
   add_custom_command(OUTPUT ${time_zone_report_changelog}
     COMMAND ${GZIP_EXECUTABLE} -9nkf ${documents_dir}/changelog

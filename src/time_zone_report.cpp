@@ -8,11 +8,18 @@
 
 // The report is only worth something if it reached its reader: each
 // printf and the final flush say whether a write failed, and errno then
-// says why.  (No ferror: a function called only to ask costs this
-// short-lived process a dynamic symbol lookup.)
+// says why.  glibc and musl say so in those results, and there the stream's
+// error flag is not asked: a function called only to ask costs this
+// short-lived process a dynamic symbol lookup.  The Windows C run-time
+// (msvcrt as Wine has it) can return 0 from fflush after a failed write and
+// only set the stream's error flag, so on Windows the flag is asked too.
 static int finish_output(bool written)
 {
-    if (fflush(stdout) == 0 && written)
+    bool flushed = fflush(stdout) == 0;
+#ifdef _WIN32
+    flushed = flushed && !ferror(stdout);
+#endif
+    if (flushed && written)
         return 0;
     int error = errno != 0 ? errno : EIO;
     fprintf(stderr, "time_zone_report: write error: %s\n", strerror(error));

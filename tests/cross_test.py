@@ -1,24 +1,29 @@
-"""The Linux program cross-built for 64-bit ARM (arm64) and 32-bit ARM
-(armhf) with Debian's cross compilers, and run here under qemu's user-mode
-emulator, with the target's C library from Debian's cross packages (-L).
+"""The Linux program cross-built with Debian's cross compilers for every
+other Debian release architecture: 64-bit ARM (arm64), 32-bit ARM with and
+without hardware floating point (armhf, armel), 32-bit x86 (i386), 64-bit
+little-endian POWER (ppc64el), 64-bit RISC-V (riscv64) and big-endian IBM Z
+(s390x); run here under qemu's user-mode emulator, with the target's C
+library from Debian's cross packages (-L).
 
 Usage: cross_test.py SOURCE_DIR BUILD_DIR NATIVE_TZ_PROBE NATIVE_TIME_ZONE_REPORT
 
-Builds the linux-arm64 and linux-armhf presets under BUILD_DIR, with the
-layer's probe, and checks for each build: the executables are for its
-processor; every zone's record equals the native build's, now and in 1950,
-2037, 2039 and 2100, and so does the program's report for a few zones; with
-the clock moved to 2038 and 2040, New York's rules are its real ones; cpack
-makes a Debian package of the build's architecture.  Also checks that
+Builds the linux-* presets under BUILD_DIR, side by side, with the layer's
+probe, and checks for each build: the executables are for its processor;
+every zone's record equals the native build's, now and in 1950, 2037, 2039
+and 2100, and so does the program's report for a few zones; where time_t
+was once 32 bits (armhf, armel, i386; and arm64, tested so from the start),
+with the clock moved to 2038 and 2040, New York's rules are its real ones;
+cpack makes a Debian package of the build's architecture.  Also checks that
 configure refuses a time_t narrower than 64 bits where the C library offers
 a wider one.
 
 The clock is moved by faketime where qemu is a dynamically linked program
-(Debian 12's): faketime preloads its library into qemu, whose clock calls
-serve the emulated program's.  A statically linked qemu (Debian 13's) takes
-no preloaded library; there the emulated program itself gets one,
-fixed_clock.cpp, built here for the target.  A zone whose rules change in
-2038 shows that the program saw the moved clock.
+(Debian 12's own): faketime preloads its library into qemu, whose clock
+calls serve the emulated program's.  A statically linked qemu (Debian 13's,
+and the one from Debian 12's backports) takes no preloaded library; there
+the emulated program itself gets one, fixed_clock.cpp, built here for the
+target.  A zone whose rules change in 2038 shows that the program saw the
+moved clock.
 
 Exits 77 (skipped) when a cross compiler, qemu-user, or faketime for a
 dynamically linked qemu, is missing (scripts/install-deps --cross installs
@@ -44,10 +49,17 @@ SOURCE, BUILD, NATIVE_PROBE, NATIVE_PROGRAM = sys.argv[1:5]
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOCKS = {}  # preset: how its clock is moved, from clocks()
 
-Target = collections.namedtuple("Target", "triplet qemu elf_class machine debian_architecture")
+# elf_flags: what readelf says of the ABI, where two architectures share
+# a processor; past_2038: run with the clock moved past 2038.
+Target = collections.namedtuple("Target", "triplet qemu elf_class machine elf_flags debian_architecture past_2038")
 TARGETS = {
-    "linux-arm64": Target("aarch64-linux-gnu", "qemu-aarch64", "ELF64", "AArch64", "arm64"),
-    "linux-armhf": Target("arm-linux-gnueabihf", "qemu-arm", "ELF32", "ARM", "armhf"),
+    "linux-arm64": Target("aarch64-linux-gnu", "qemu-aarch64", "ELF64", "AArch64", None, "arm64", True),
+    "linux-armhf": Target("arm-linux-gnueabihf", "qemu-arm", "ELF32", "ARM", "hard-float ABI", "armhf", True),
+    "linux-armel": Target("arm-linux-gnueabi", "qemu-arm", "ELF32", "ARM", "soft-float ABI", "armel", True),
+    "linux-i386": Target("i686-linux-gnu", "qemu-i386", "ELF32", "Intel 80386", None, "i386", True),
+    "linux-ppc64el": Target("powerpc64le-linux-gnu", "qemu-ppc64le", "ELF64", "PowerPC64", "abiv2", "ppc64el", False),
+    "linux-riscv64": Target("riscv64-linux-gnu", "qemu-riscv64", "ELF64", "RISC-V", None, "riscv64", False),
+    "linux-s390x": Target("s390x-linux-gnu", "qemu-s390x", "ELF64", "IBM S/390", None, "s390x", False),
 }
 # Zones whose reports are compared line for line with the native program's:
 # two hemispheres, one without changes, one with a negative save in its data.
@@ -203,18 +215,20 @@ class CrossBuilds(unittest.TestCase):
                     header = subprocess.run(["readelf", "-h", os.path.join(tree(preset), program)],
                                             capture_output=True, text=True, check=True).stdout
                     self.assertRegex(header, r"Class:\s+%s\n" % target.elf_class)
-                    self.assertRegex(header, r"Machine:\s+%s\n" % target.machine)
-                    if target.debian_architecture == "armhf":
-                        self.assertRegex(header, r"Flags:.*hard-float ABI")
+                    self.assertRegex(header, r"Machine:\s+%s\n" % re.escape(target.machine))
+                    if target.elf_flags:
+                        self.assertRegex(header, r"Flags:.*%s" % target.elf_flags)
 
     def test_every_zone_as_native(self):
         instants = [harness.utc_now(), utc(1950, 1, 15, 12), utc(2037, 7, 1, 12), utc(2039, 1, 15, 12),
                     utc(2100, 7, 1, 12)]
         queries = [(t, name) for name in tzoracle.zone_names() for t in instants]
         native = records([NATIVE_PROBE], queries)
+        # Each architecture's probe under its qemu, side by side.
+        emulated = dict(zip(TARGETS, harness.in_threads(lambda preset: emulated_records(preset, queries), TARGETS)))
         for preset in TARGETS:
             with self.subTest(preset=preset):
-                cross = emulated_records(preset, queries)
+                cross = emulated[preset]
                 self.assertEqual(len(cross), len(queries))
                 differ = ["%s at %d" % (q[1], q[0]) for q, a, b in zip(queries, cross, native) if vars(a) != vars(b)]
                 print("%s: %d zones at %d instants, %d records differ from the native build's %s" %
@@ -245,26 +259,29 @@ class CrossBuilds(unittest.TestCase):
         self.assertEqual((rules["StandardDate"]["wMonth"], rules["StandardDate"]["wDay"]), (10, 5))
 
     def test_new_york_past_2038(self):
-        for preset in TARGETS:
-            for date, status in FAKE_DATES:
-                for zone in ("America/New_York", self.later_zone):
-                    with self.subTest(preset=preset, date=date, zone=zone):
-                        env = dict(os.environ, TZ=zone)
-                        r = emulated(preset, os.path.join(tree(preset), "time_zone_report"), fake_date=date,
-                                     env=env, text=True)
-                        self.assertEqual((r.returncode, r.stderr), (0, ""))
-                        got_status, rules = report(r.stdout)
-                        # The plain facts.
-                        self.assertEqual(got_status, status)
-                        for rule, members in NEW_YORK_RULES.items():
-                            for member, value in members.items():
-                                self.assertEqual(rules[rule][member], value, (rule, member))
-                        # And the native layer's record at the same instant.
-                        instant = unix_time(date, "America/New_York")
-                        [native] = records([NATIVE_PROBE], [(instant, zone)])
-                        self.assertEqual(got_status, native.status)
-                        self.assertEqual([rules["DaylightDate"][m] for m in MEMBERS], list(native.daylight))
-                        self.assertEqual([rules["StandardDate"][m] for m in MEMBERS], list(native.standard))
+        cases = [(preset, date, status, zone) for preset, target in TARGETS.items() if target.past_2038
+                 for date, status in FAKE_DATES for zone in ("America/New_York", self.later_zone)]
+
+        def run(case):
+            preset, date, _, zone = case
+            return emulated(preset, os.path.join(tree(preset), "time_zone_report"), fake_date=date,
+                            env=dict(os.environ, TZ=zone), text=True)
+
+        for (preset, date, status, zone), r in zip(cases, harness.in_threads(run, cases)):
+            with self.subTest(preset=preset, date=date, zone=zone):
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                got_status, rules = report(r.stdout)
+                # The plain facts.
+                self.assertEqual(got_status, status)
+                for rule, members in NEW_YORK_RULES.items():
+                    for member, value in members.items():
+                        self.assertEqual(rules[rule][member], value, (rule, member))
+                # And the native layer's record at the same instant.
+                instant = unix_time(date, "America/New_York")
+                [native] = records([NATIVE_PROBE], [(instant, zone)])
+                self.assertEqual(got_status, native.status)
+                self.assertEqual([rules["DaylightDate"][m] for m in MEMBERS], list(native.daylight))
+                self.assertEqual([rules["StandardDate"][m] for m in MEMBERS], list(native.standard))
 
     def test_debian_package(self):
         native = subprocess.run([NATIVE_PROGRAM], env=dict(os.environ, TZ="America/New_York"), capture_output=True,
@@ -328,9 +345,8 @@ if __name__ == "__main__":
     CLOCKS.update(clocks())
     missing = missing_tools()
     if missing:
-        harness.skip_or_fail_under_ci("the ARM cross-builds need " + ", ".join(missing),
+        harness.skip_or_fail_under_ci("the Linux cross-builds need " + ", ".join(missing),
                                       "scripts/install-deps --cross installs them")
     note()
-    for preset in TARGETS:
-        build(preset)
+    harness.in_threads(build, TARGETS)
     unittest.main(argv=sys.argv[:1], verbosity=2)

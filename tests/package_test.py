@@ -1,7 +1,8 @@
 """The Debian package that cpack makes from a build tree: its fields and
 files, the program in it, unpacked, gives the build's report, its documents
-are where and as Debian wants them, and lintian, where it is installed,
-finds no error in it.
+are where and as Debian wants them, its version is project()'s, the built
+and the packaged program are hardened as Debian's own (hardening-check), and
+lintian, where it is installed, finds no error in it.
 
 Usage: package_test.py BUILD_DIR BUILT_TIME_ZONE_REPORT
 """
@@ -107,8 +108,24 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(header[3] & 0x08, 0, "a file name is stored")
                 self.assertEqual(int.from_bytes(header[4:8], "little"), 0, "a time stamp is stored")
                 self.assertEqual(header[8], 2, "not gzip's best compression")
-        with open(os.path.join(SOURCE, "docs/time_zone_report.1"), "rb") as f:
-            self.assertEqual(gzip.decompress(self.unpacked(MANUAL_PAGE + ".gz")), f.read())
+        # The source's page, with the package's version filled in.
+        with open(os.path.join(SOURCE, "docs/time_zone_report.1.in"), "rb") as f:
+            source_page = f.read()
+        self.assertIn(b"@PROJECT_VERSION@", source_page.splitlines()[0])
+        expected = source_page.replace(b"@PROJECT_VERSION@", self.field("Version").encode())
+        self.assertEqual(gzip.decompress(self.unpacked(MANUAL_PAGE + ".gz")), expected)
+
+    def test_version_is_the_projects(self):
+        # project() in CMakeLists.txt is the one place the version is
+        # written; the package, its changelog (test_changelog) and its
+        # manual page (above) take it from there.
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            [project_version] = re.findall(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M)
+        with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+            [declared] = re.findall(r"^project\(time_zone_report VERSION (\S+)", f.read(), re.M)
+        self.assertEqual(project_version, declared)
+        self.assertEqual(self.field("Version"), declared)
+        self.assertTrue(os.path.basename(self.deb).startswith("time-zone-report_%s_" % declared), self.deb)
 
     def test_changelog(self):
         lines = gzip.decompress(self.unpacked(DOC + "/" + self.changelog_name())).decode().splitlines()
@@ -136,6 +153,33 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(name, "Expat")
         terms = licence[licence.index("Permission"):].strip()
         self.assertEqual("\n".join("" if line == " ." else line[1:] for line in text), terms)
+
+    def test_hardened_as_debian_hardens(self):
+        # hardening-check (devscripts) reads the ELF file: PIE, the stack
+        # protector's and the fortified functions' symbols, the RELRO
+        # segment and BIND_NOW.  Stack clash and control-flow protection it
+        # cannot always see (no large frames here; the CET marks only where
+        # the C library's start files carry them too), so those two lines
+        # are shown, not judged.
+        checker = shutil.which("hardening-check")
+        if not checker:
+            reason = "hardening-check is not installed (devscripts; scripts/install-deps --tests installs it)"
+            if harness.under_ci():
+                self.fail("CI must check the program's hardening, but " + reason)
+            self.skipTest(reason)
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            if re.search(r"^TIME_ZONE_REPORT_HARDENING:BOOL=OFF$", f.read(), re.M):
+                self.skipTest("this build tree is not hardened (TIME_ZONE_REPORT_HARDENING=OFF, as in the sanitize "
+                              "and fuzz presets); the test preset's tree is checked")
+        required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                    "Read-only relocations", "Immediate binding"]
+        for name, program in (("built", BUILT), ("packaged", os.path.join(self.root, "usr/bin/time_zone_report"))):
+            with self.subTest(program=name):
+                run = subprocess.run([checker, program], capture_output=True, text=True)
+                print("\nhardening-check, the %s program:\n%s" % (name, run.stdout), flush=True)
+                answers = dict(line.strip().split(": ", 1) for line in run.stdout.splitlines()[1:] if ": " in line)
+                for check in required:
+                    self.assertTrue(answers.get(check, "").startswith("yes"), "%s: %s" % (check, answers.get(check)))
 
     def test_lintian_finds_no_error(self):
         lintian = shutil.which("lintian")

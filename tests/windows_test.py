@@ -27,6 +27,13 @@ BUILDS = {
     "windows-x86": ("i686-w64-mingw32-objdump", "pei-i386", "/usr/lib/wine/wine"),
     "windows-x64": ("x86_64-w64-mingw32-objdump", "pei-x86-64", "/usr/lib/wine/wine64"),
 }
+# The PE's DllCharacteristics that Windows' own mitigations need: ASLR
+# (DYNAMIC_BASE), DEP (NX_COMPAT), and on x64 addresses anywhere in the
+# 64-bit space (HIGH_ENTROPY_VA).
+MITIGATIONS = {"windows-x86": {"DYNAMIC_BASE", "NX_COMPAT"},
+               "windows-x64": {"DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA"}}
+WINESERVER = "/usr/lib/wine/wineserver"
+
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "ucrtbase.dll"}
 # Zones whose Windows data in Wine is right.  Wine is no referee for zones
 # it gets wrong, so do not add them here.  Wine 8.0 (Debian 12) gets wrong
@@ -86,13 +93,30 @@ def runtime_dir(preset):
     return path
 
 
+def wine_prefix(preset):
+    return os.path.join(BUILD, preset, "wineprefix")
+
+
+def wine_environment(preset, tz):
+    return dict(os.environ, TZ=tz, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                WINEPREFIX=wine_prefix(preset), XDG_RUNTIME_DIR=runtime_dir(preset))
+
+
 def run_wine(preset, args, tz, launcher=()):
     """Runs the program of `preset` under its Wine loader, in a prefix of
     its own (a prefix made by 64-bit Wine cannot start 32-bit programs)."""
-    env = dict(os.environ, TZ=tz, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-               WINEPREFIX=os.path.join(BUILD, preset, "wineprefix"), XDG_RUNTIME_DIR=runtime_dir(preset))
     command = list(launcher) + [BUILDS[preset][2], executable(preset)] + args
-    return subprocess.run(command, env=env, capture_output=True, timeout=300)
+    return subprocess.run(command, env=wine_environment(preset, tz), capture_output=True, timeout=300)
+
+
+def remove_wine_prefixes():
+    """Stops each prefix's wineserver and removes the prefix: about 1.3 GB
+    each, made anew by the next run in about 15 s."""
+    for preset in BUILDS:
+        if os.path.isdir(wine_prefix(preset)) and os.access(WINESERVER, os.X_OK):
+            subprocess.run([WINESERVER, "-k"], env=wine_environment(preset, "UTC"), capture_output=True, timeout=60)
+            subprocess.run([WINESERVER, "-w"], env=wine_environment(preset, "UTC"), capture_output=True, timeout=60)
+        shutil.rmtree(wine_prefix(preset), ignore_errors=True)
 
 
 def native_report(zone):
@@ -112,6 +136,16 @@ class Executables(unittest.TestCase):
                         if "DLL Name:" in line}
                 self.assertIn("kernel32.dll", dlls)
                 self.assertLessEqual(dlls, SYSTEM_DLLS)
+                # objdump names each flag of DllCharacteristics on a line of
+                # its own, after the field's hexadecimal value.
+                lines = private.splitlines()
+                start = next(i for i, line in enumerate(lines) if line.startswith("DllCharacteristics"))
+                flags = set()
+                for line in lines[start + 1:]:
+                    if not line.startswith("\t") or not line.strip():
+                        break
+                    flags.add(line.strip())
+                self.assertLessEqual(MITIGATIONS[preset], flags, private)
 
 
 class UnderWine(unittest.TestCase):
@@ -149,6 +183,22 @@ class UnderWine(unittest.TestCase):
                             break
                     self.assertEqual(windows.decode(), native.decode())
 
+    def test_write_errors(self):
+        # As on Linux: a report that cannot be written is exit status 1 and
+        # one line on standard error, with the C run-time's reason; for a
+        # full device, the reason the native build gives.
+        full = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', NATIVE], capture_output=True)
+        self.assertEqual(full.returncode, 1)
+        for preset in BUILDS:
+            for case, redirection in (("full device", ">/dev/full"), ("closed", ">&-")):
+                with self.subTest(preset=preset, stdout=case):
+                    r = run_wine(preset, [], "America/New_York",
+                                 launcher=["sh", "-c", 'exec "$@" ' + redirection, "sh"])
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertRegex(r.stderr, rb"\Atime_zone_report: write error: [^\r\n]+\r?\n\Z")
+                    if case == "full device":
+                        self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), full.stderr)
+
     @unittest.skipUnless(os.access(QEMU_I386, os.X_OK), QEMU_I386 + " is not installed")
     def test_32_bit_wine_under_qemu_explicitly(self):
         # The qemu path, whichever path the kernel takes for i386 programs.
@@ -159,6 +209,10 @@ class UnderWine(unittest.TestCase):
                 break
         self.assertEqual((r.returncode, r.stderr), (0, b""))
         self.assertEqual(r.stdout.replace(b"\r\n", b"\n").decode(), native_report(zone).decode())
+
+
+def tearDownModule():
+    remove_wine_prefixes()
 
 
 if __name__ == "__main__":
