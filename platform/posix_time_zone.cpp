@@ -92,7 +92,7 @@ bool c_library_may_change_near(void* context, seconds_t instant)
     if (map == nullptr)
         return true;
     const seconds_t reach = map->file.largest_leap_correction + 1;
-    return map_changes(*map, instant - reach - 1, instant + reach, nullptr, nullptr, 0) != 0;
+    return map_may_change(*map, instant - reach - 1, instant + reach);
 }
 
 // True if the C library's changes are the map's: the same instants with

@@ -469,6 +469,26 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
     }
 }
 
+bool map_may_change(const zone_map& map, seconds_t first, seconds_t last)
+{
+    // Inside the table of a file in order: is there a transition at all?
+    const int64_t n = map.file.time_count;
+    if (map.kind == map_zone_file && map.sorted && n > 0 && first >= tzif_time(map.file, 0) &&
+        last < tzif_time(map.file, n - 1)) {
+        int64_t low = 0;
+        int64_t high = n;
+        while (low < high) {
+            const int64_t middle = low + (high - low) / 2;
+            if (tzif_time(map.file, middle) <= first)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return tzif_time(map.file, low) <= last;
+    }
+    return map_changes(map, first, last, nullptr, nullptr, 0) != 0;
+}
+
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity)
 {
     if (map.kind == map_none)

@@ -62,6 +62,10 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type);
 // them.  Returns how many there are, or -1 where the map cannot tell.
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
 
+// False if the map's local time type surely does not change in
+// (first, last]; cheaper than map_changes where it can be.
+bool map_may_change(const zone_map& map, seconds_t first, seconds_t last);
+
 } // namespace posix_tz
 
 #endif
