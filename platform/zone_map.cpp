@@ -53,12 +53,30 @@ bool utc_year_fits_tm(seconds_t instant)
     return tm_year >= INT_MIN && tm_year <= INT_MAX;
 }
 
+// The first transition after `instant`, in a file in order: there, any
+// search finds what glibc's finds.
+int64_t first_after(const tzif_data& file, seconds_t instant)
+{
+    int64_t low = 0;
+    int64_t high = file.time_count;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (tzif_time(file, middle) <= instant)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // glibc's search for the transition in force at `instant`, with
 // transition(0) <= instant < transition(n - 1): the index after it.
 // Returns 0 where glibc would read outside its table.
 int64_t glibc_search(const zone_map& map, seconds_t instant)
 {
     const int64_t n = map.file.time_count;
+    if (map.sorted)
+        return first_after(map.file, instant);
     int64_t low = 0;
     int64_t high = n - 1;
     const seconds_t guess = (tzif_time(map.file, n - 1) - instant) / half_year_guess;
@@ -192,17 +210,7 @@ bool add_file_candidates(const zone_map& map, seconds_t first, seconds_t last, s
     const int64_t n = map.file.time_count;
     if (n == 0)
         return true;
-    int64_t i = 0;
-    if (map.sorted) {
-        int64_t high = n;
-        while (i < high) {
-            const int64_t middle = i + (high - i) / 2;
-            if (tzif_time(map.file, middle) <= first)
-                i = middle + 1;
-            else
-                high = middle;
-        }
-    }
+    int64_t i = map.sorted ? first_after(map.file, first) : 0;
     for (; i < n; ++i) {
         const seconds_t at = tzif_time(map.file, i);
         if (map.sorted && at > last)
@@ -246,15 +254,7 @@ bool types_around(const zone_map& map, seconds_t instant, map_type* before, map_
         instant >= tzif_time(map.file, n - 1))
         return map_type_at(map, instant - 1, before) && map_type_at(map, instant, after);
     // The first transition after instant - 1, and the first after instant.
-    int64_t low = 0;
-    int64_t high = n;
-    while (low < high) {
-        const int64_t middle = low + (high - low) / 2;
-        if (tzif_time(map.file, middle) <= instant - 1)
-            low = middle + 1;
-        else
-            high = middle;
-    }
+    const int64_t low = first_after(map.file, instant - 1);
     int64_t after_instant = low;
     while (after_instant < n && tzif_time(map.file, after_instant) <= instant)
         ++after_instant;
@@ -475,16 +475,7 @@ bool map_may_change(const zone_map& map, seconds_t first, seconds_t last)
     const int64_t n = map.file.time_count;
     if (map.kind == map_zone_file && map.sorted && n > 0 && first >= tzif_time(map.file, 0) &&
         last < tzif_time(map.file, n - 1)) {
-        int64_t low = 0;
-        int64_t high = n;
-        while (low < high) {
-            const int64_t middle = low + (high - low) / 2;
-            if (tzif_time(map.file, middle) <= first)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return tzif_time(map.file, low) <= last;
+        return tzif_time(map.file, first_after(map.file, first)) <= last;
     }
     return map_changes(map, first, last, nullptr, nullptr, 0) != 0;
 }

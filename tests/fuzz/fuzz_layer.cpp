@@ -1,5 +1,7 @@
 // libFuzzer target for the host layer: an instant and a TZ value from the
-// input, and the record checked for what must hold whatever TZ says.
+// input, and the record checked for what must hold whatever TZ says; the
+// map of the C library's data (the input as a zone file, and the TZ value,
+// a rule string most often) checked against the C library itself.
 //
 // Input: 8 bytes of instant (little-endian, folded into years -9999..9999),
 // then the TZ value.  The whole input is also given to the zone-file reader
@@ -18,44 +20,56 @@
 
 #include "posix_time_zone.h"
 #include "record_check.h"
-#include "zone_file_map.h"
+#include "zone_map.h"
 
 namespace {
 
 const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
 
-// The zone-file reader on the whole input as a file.  Whatever map it
-// draws must hold for the C library reading the same file: at each sampled
-// instant of the window, the offset of the latest instant of change (or of
-// the window's start) before it.
-void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::time_t first)
+// Whatever map the layer draws of the C library's data under the current
+// TZ must be that data: the C library's offset at each of the map's
+// changes, at the second before it, and at instants spread over
+// [first, last], is the map's.
+void check_map(std::int64_t first, std::int64_t last)
+{
+    posix_tz::zone_map map;
+    posix_tz::load_zone_map(&map);
+    const int room = 64;
+    posix_tz::seconds_t changes[room];
+    const int count = posix_tz::map_changes(map, first, last, changes, nullptr, room);
+    std::int64_t instants[2 * room + 65];
+    int n = 0;
+    for (int i = 0; i < count && i < room; ++i) {
+        instants[n++] = changes[i] - 1;
+        instants[n++] = changes[i];
+    }
+    for (int i = 0; i <= 64; ++i)
+        instants[n++] = first + (last - first) / 64 * i;
+    for (int i = 0; i < n && map.kind != posix_tz::map_none; ++i) {
+        const std::time_t t = static_cast<std::time_t>(instants[i]);
+        struct tm tm;
+        posix_tz::map_type expected;
+        if (localtime_r(&t, &tm) != nullptr && posix_tz::map_type_at(map, instants[i], &expected) &&
+            expected.utc_offset != tm.tm_gmtoff)
+            std::abort();
+    }
+    posix_tz::release_zone_map(&map);
+}
+
+// The whole input as a zone file, read by the C library and the map alike.
+void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_t first)
 {
     const int fd = memfd_create("tzif", MFD_CLOEXEC);
     if (fd < 0)
         return;
-    const std::int64_t last = first + 400 * 86400LL; // more than a year
-    const int room = 64;
-    posix_tz::seconds_t instants[room];
-    const int count = write(fd, data, size) == static_cast<ssize_t>(size)
-                          ? posix_tz::tzif_change_instants(fd, first, last, instants, room)
-                          : posix_tz::no_zone_file_map;
-    if (count != posix_tz::no_zone_file_map && count <= room) {
+    if (write(fd, data, size) == static_cast<ssize_t>(size)) {
         // Another TZ first: glibc reads a file again only for a new TZ.
         setenv("TZ", "UTC0", 1);
         tzset();
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
         setenv("TZ", path.c_str(), 1);
         tzset();
-        for (int i = 0; i <= 64; ++i) {
-            const std::time_t t = static_cast<std::time_t>(first + (last - first) / 64 * i);
-            std::time_t anchor = static_cast<std::time_t>(first);
-            for (int j = 0; j < count && instants[j] <= t; ++j)
-                anchor = static_cast<std::time_t>(instants[j]);
-            struct tm at_t, at_anchor;
-            if (localtime_r(&t, &at_t) != nullptr && localtime_r(&anchor, &at_anchor) != nullptr &&
-                at_t.tm_gmtoff != at_anchor.tm_gmtoff)
-                std::abort();
-        }
+        check_map(first, first + 400 * 86400LL); // more than a year
     }
     close(fd);
 }
@@ -69,13 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t raw = 0;
     std::memcpy(&raw, data, 8);
     const std::time_t instant = static_cast<std::time_t>(static_cast<std::int64_t>(raw % (2 * span)) - span);
-    check_zone_file_map(data, size, instant);
+    check_zone_file_map(data, size, static_cast<std::int64_t>(instant));
     const std::string tz(reinterpret_cast<const char*>(data + 8), size - 8);
     if (tz.find('\0') != std::string::npos || tz.find("..") != std::string::npos || tz[0] == '/' ||
         tz.compare(0, 2, ":/") == 0)
         return 0;
     setenv("TZ", tz.c_str(), 1);
     tzset();
+    check_map(instant - 400 * 86400LL, instant + 400 * 86400LL);
 
     // The offset in force, asked before the layer runs, as the layer's own
     // first question is: with a malformed rule ("AAA7BBB,M3"), glibc's
