@@ -17,7 +17,6 @@
 // depends on where it starts looking.
 #include "zone_map.h"
 
-#include <algorithm>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -245,6 +244,35 @@ int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_
     return known ? count : -1;
 }
 
+// Moves the larger children of the heap at `instants` (of `count`) above
+// element `at`.
+void sift_down(seconds_t* instants, int count, int at)
+{
+    for (int child = 2 * at + 1; child < count; at = child, child = 2 * at + 1) {
+        if (child + 1 < count && instants[child + 1] > instants[child])
+            ++child;
+        if (instants[at] >= instants[child])
+            return;
+        const seconds_t larger = instants[child];
+        instants[child] = instants[at];
+        instants[at] = larger;
+    }
+}
+
+// Sorts `count` instants in place (heapsort: no library, however many a
+// crafted file gives).
+void sort_instants(seconds_t* instants, int count)
+{
+    for (int at = count / 2 - 1; at >= 0; --at)
+        sift_down(instants, count, at);
+    for (int end = count - 1; end > 0; --end) {
+        const seconds_t largest = instants[0];
+        instants[0] = instants[end];
+        instants[end] = largest;
+        sift_down(instants, end, 0);
+    }
+}
+
 // The map's local time types at the second before `instant` and at it.
 // Inside the table of a file in order, one search finds both.
 bool types_around(const zone_map& map, seconds_t instant, map_type* before, map_type* after)
@@ -268,7 +296,7 @@ bool types_around(const zone_map& map, seconds_t instant, map_type* before, map_
 int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, long* offsets,
                   int capacity)
 {
-    std::sort(candidates, candidates + count);
+    sort_instants(candidates, count);
     int changes = 0;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && candidates[i] == candidates[i - 1])
