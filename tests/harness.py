@@ -181,9 +181,11 @@ def shares(items):
     return [items[i::JOBS] for i in range(JOBS)]
 
 
-def zic(source_path, out_dir):
-    """Compiles zone sources with zic into explicit transitions in out_dir."""
-    subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", "fat", "-d", out_dir, source_path], check=True)
+def zic(source_path, out_dir, bloat="fat"):
+    """Compiles zone sources with zic into out_dir: with explicit
+    transitions to 2037 ("fat"), or as zic writes them by default, the
+    footer's rules alone past the last change of rules ("slim")."""
+    subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", bloat, "-d", out_dir, source_path], check=True)
 
 
 def under_ci():

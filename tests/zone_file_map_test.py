@@ -48,12 +48,16 @@ def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, 
 
 
 class EveryZone(unittest.TestCase):
-    def test_map_gives_the_scanned_record_every_year(self):
+    """The map against the scan for every zone, every year: on the system's
+    zone data, on the same data as zic writes it by default (slim: the
+    footer's rules alone past each zone's last change of rules), and on
+    the leap-second zones under right/, where installed."""
+
+    def differ(self, probe, scanning_probe, names):
         instants = [harness.instant_in(y) for y in range(FIRST_YEAR, LAST_YEAR + 1)]
-        names = tzoracle.zone_names()
         chunks = [[(t, n) for n in share for t in instants] for share in harness.shares(names)]
-        mapped = harness.in_threads(PROBE.records, chunks)
-        scanned = harness.in_threads(SCANNING_PROBE.records, chunks)
+        mapped = harness.in_threads(probe.records, chunks)
+        scanned = harness.in_threads(scanning_probe.records, chunks)
         differ = []
         for chunk, a, b in zip(chunks, mapped, scanned):
             for q, x, y in zip(chunk, a, b):
@@ -61,7 +65,30 @@ class EveryZone(unittest.TestCase):
                     differ.append("%s at %d: %s / scanned %s" % (q[1], q[0], x.line, y.line))
         print("%d zones, %d-%d: %d records compared, %d differ" %
               (len(names), FIRST_YEAR, LAST_YEAR, len(names) * len(instants), len(differ)), file=sys.stderr)
-        self.assertEqual(differ[:20], [])
+        return differ
+
+    def test_map_gives_the_scanned_record_every_year(self):
+        self.assertEqual(self.differ(PROBE, SCANNING_PROBE, tzoracle.zone_names())[:20], [])
+
+    def test_slim_data(self):
+        source = os.path.join(tzoracle.zoneinfo_dir(), "tzdata.zi")
+        if not os.path.exists(source):
+            print("SKIPPED: slim data: no %s to build it from" % source)
+            return
+        with tempfile.TemporaryDirectory() as slim:
+            harness.zic(source, slim, bloat="slim")
+            env = dict(os.environ, TZDIR=slim)
+            names = [n for n in tzoracle.zone_names() if os.path.isfile(os.path.join(slim, n))]
+            differ = self.differ(PROBE.with_env(TZDIR=slim), SCANNING_PROBE.with_env(TZDIR=slim), names)
+            self.assertEqual(differ[:20], [], env["TZDIR"])
+
+    def test_leap_second_zones(self):
+        right = os.path.join(tzoracle.zoneinfo_dir(), "right")
+        names = ["right/" + n for n in tzoracle.zone_names() if os.path.isfile(os.path.join(right, n))]
+        if not names:
+            print("SKIPPED: leap-second zones: no %s in the zone data" % right)
+            return
+        self.assertEqual(self.differ(PROBE, SCANNING_PROBE, names)[:20], [])
 
 
 def tzif_file(data):
