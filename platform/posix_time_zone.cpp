@@ -284,8 +284,3 @@ DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATIO
 }
 
 } // namespace posix_tz
-
-DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
-{
-    return posix_tz::time_zone_information_now(time, tzi);
-}

@@ -305,15 +305,34 @@ void read_tz_string(const char* tz, tz_rules* rules)
 
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {
-    return rule_change(rules.rule[standard], year, to_daylight) && rule_change(rules.rule[daylight], year, to_standard);
+    if (!rules.cached || rules.cached_year != year) {
+        if (!rule_change(rules.rule[standard], year, &rules.cached_to_daylight) ||
+            !rule_change(rules.rule[daylight], year, &rules.cached_to_standard)) {
+            rules.cached = false;
+            return false;
+        }
+        rules.cached = true;
+        rules.cached_year = year;
+        rules.cached_year_start = rules.cached_next_year_start = 0; // not known here
+    }
+    *to_standard = rules.cached_to_standard;
+    *to_daylight = rules.cached_to_daylight;
+    return true;
 }
 
 int rule_in_force(const tz_rules& rules, seconds_t instant)
 {
     seconds_t to_standard, to_daylight;
-    const int64_t year = civil_from_days(floor_div(instant, seconds_per_day)).year;
-    if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
-        return -1;
+    if (rules.cached && instant >= rules.cached_year_start && instant < rules.cached_next_year_start) {
+        to_standard = rules.cached_to_standard;
+        to_daylight = rules.cached_to_daylight;
+    } else {
+        const int64_t year = civil_from_days(floor_div(instant, seconds_per_day)).year;
+        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+            return -1;
+        rules.cached_year_start = days_from_civil(year, 1, 1) * seconds_per_day;
+        rules.cached_next_year_start = days_from_civil(year + 1, 1, 1) * seconds_per_day;
+    }
     // glibc's test for the southern hemisphere: daylight time across the
     // new year.
     if (to_daylight > to_standard)

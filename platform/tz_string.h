@@ -28,6 +28,11 @@ const int month_week_day = 2; // "Mm.w.d"
 
 struct tz_rules {
     tz_rule rule[2]; // standard, daylight
+    // The changes of the UTC year last asked about, as glibc keeps them.
+    mutable bool cached;
+    mutable int64_t cached_year;
+    mutable seconds_t cached_year_start, cached_next_year_start; // its first second, and the next year's
+    mutable seconds_t cached_to_standard, cached_to_daylight;
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
     // if it reads one; `rule` holds the defaults, M3.2.0,M11.1.0, that it
