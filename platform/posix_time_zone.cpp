@@ -84,15 +84,17 @@ bool c_library_local_time(void* context, seconds_t instant, local_time_type* typ
     return true;
 }
 
-// By the map, can the offset change within the reach of the file's leap
-// seconds around `instant`?
-bool c_library_may_change_near(void* context, seconds_t instant)
+// By the map, does the offset change from `before` to `after` exactly
+// when a clock `clock_offset` seconds east of UTC reads `reading`?  The
+// map decides where the zone's changes are in other years (its changes of
+// this year are the C library's, checked); in a file with leap seconds the
+// C library is asked, since its clock then runs apart from the instant.
+int c_library_change_at_reading(void* context, seconds_t reading, long clock_offset, long before, long after)
 {
     const zone_map* map = static_cast<c_library*>(context)->map;
-    if (map == nullptr)
-        return true;
-    const seconds_t reach = map->file.largest_leap_correction + 1;
-    return map_may_change(*map, instant - reach - 1, instant + reach);
+    if (map == nullptr || map->file.largest_leap_correction != 0)
+        return -1;
+    return map_change_at(*map, reading - clock_offset, before, after);
 }
 
 // True if the C library's changes are the map's: the same instants with
@@ -239,7 +241,7 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
     zone_map map;
     load_zone_map(&map);
     c_library library = {map.kind != map_none ? &map : nullptr, false, false};
-    const local_time_source source = {c_library_local_time, c_library_may_change_near, &library};
+    const local_time_source source = {c_library_local_time, c_library_change_at_reading, &library};
     DWORD status = time_zone_information_at(source, &library, instant, tzi);
     if (library.map_disagrees) {
         // The map is not the C library's data (a zone file replaced since

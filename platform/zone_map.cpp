@@ -497,15 +497,12 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
     }
 }
 
-bool map_may_change(const zone_map& map, seconds_t first, seconds_t last)
+int map_change_at(const zone_map& map, seconds_t instant, long before, long after)
 {
-    // Inside the table of a file in order: is there a transition at all?
-    const int64_t n = map.file.time_count;
-    if (map.kind == map_zone_file && map.sorted && n > 0 && first >= tzif_time(map.file, 0) &&
-        last < tzif_time(map.file, n - 1)) {
-        return tzif_time(map.file, first_after(map.file, first)) <= last;
-    }
-    return map_changes(map, first, last, nullptr, nullptr, 0) != 0;
+    map_type type_before, type_after;
+    if (!types_around(map, instant, &type_before, &type_after))
+        return -1;
+    return type_before.utc_offset == before && type_after.utc_offset == after ? 1 : 0;
 }
 
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity)

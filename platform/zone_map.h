@@ -62,9 +62,9 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type);
 // them.  Returns how many there are, or -1 where the map cannot tell.
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
 
-// False if the map's local time type surely does not change in
-// (first, last]; cheaper than map_changes where it can be.
-bool map_may_change(const zone_map& map, seconds_t first, seconds_t last);
+// 1 if the map's offset changes from `before` to `after` exactly at
+// `instant`, 0 if not, -1 where the map cannot tell.
+int map_change_at(const zone_map& map, seconds_t instant, long before, long after);
 
 } // namespace posix_tz
 
