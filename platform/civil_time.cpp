@@ -7,9 +7,9 @@ namespace posix_tz {
 
 namespace {
 
-const days_t days_per_era = 146097;           // 400 years
-const days_t days_from_0000_03_01 = 719468;   // 0000-03-01 to 1970-01-01
-const unsigned days_1970_01_01_to_sunday = 4; // 1970-01-01 was a Thursday
+const days_t days_per_era = 146097;         // 400 years
+const days_t days_from_0000_03_01 = 719468; // 0000-03-01 to 1970-01-01
+const unsigned weekday_of_1970_01_01 = 4;   // a Thursday (0 = Sunday)
 
 bool is_leap_year(year_t year)
 {
@@ -55,7 +55,7 @@ civil_date civil_from_days(days_t date)
 
 unsigned weekday_from_days(days_t date)
 {
-    return static_cast<unsigned>(floor_mod(date + days_1970_01_01_to_sunday, 7));
+    return static_cast<unsigned>(floor_mod(date + weekday_of_1970_01_01, 7));
 }
 
 unsigned days_in_month(year_t year, unsigned month)

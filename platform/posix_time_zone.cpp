@@ -42,8 +42,12 @@ const int most_window_growths = 8;
 // data may have more; they get room on the heap, and none is dropped.
 const int room_on_stack = 16;
 
-// What the searches return when there is no room for what they found.
+// What the searches return when there is no memory for what they found,
+// and when the C library's answers changed between two searches of the
+// same window (its data replaced meanwhile).  Either way there is no
+// record.
 const int no_room = -2;
+const int answers_changed = -3;
 
 // A C library converts every instant whose year fits the int of tm_year
 // (2^31 years each way); within half of that, it need not be asked.
@@ -122,7 +126,7 @@ bool changes_are_the_maps(const zone_map& map, seconds_t first, const seconds_t*
 // The changes of offset in [first, last], from the map's instants of
 // change or, without one, by scanning.  As find_offset_changes: writes
 // the first `capacity`, returns how many there are, or
-// unconvertible_instant, or no_room.
+// unconvertible_instant, or no_room.  (answers_changed is the caller's.)
 int find_changes(const local_time_source& source, c_library* library, seconds_t first, seconds_t last,
                  offset_change* changes, int capacity)
 {
@@ -200,12 +204,10 @@ DWORD time_zone_information_at(const local_time_source& source, c_library* libra
             const int room = count;
             count = changes != nullptr ? find_changes(source, library, first, last, changes, room) : no_room;
             if (count > room)
-                count = no_room; // the C library's answers changed between the two searches
+                count = answers_changed;
         }
         // The offsets the C library named in the window: if any is beyond
         // the window's margin, the year's changes may reach beyond it.
-        const long was_lowest = lowest;
-        const long was_highest = highest;
         for (int i = 0; i < count; ++i) {
             lowest = changes[i].after.utc_offset < lowest ? changes[i].after.utc_offset : lowest;
             lowest = changes[i].before.utc_offset < lowest ? changes[i].before.utc_offset : lowest;
@@ -216,8 +218,8 @@ DWORD time_zone_information_at(const local_time_source& source, c_library* libra
         year_window(year, lowest, highest, leap_reach, &wanted_first, &wanted_last);
         if (count < 0 || (wanted_first >= first && wanted_last <= last))
             break;
-        if (growth == most_window_growths || (lowest == was_lowest && highest == was_highest))
-            count = no_room;
+        if (growth == most_window_growths)
+            count = no_room; // ever larger offsets: no window holds the year
     }
 
     // A year the C library cannot describe has no record: the query fails.
