@@ -149,27 +149,10 @@ def emulated(preset, program, args=(), fake_date=None, **kwargs):
     return subprocess.run(command + [program] + list(args), capture_output=True, **kwargs)
 
 
-def records(probe_command, queries):
-    text = "".join("%d %s\n" % (t, tz) for t, tz in queries)
-    out = subprocess.run(probe_command, input=text, capture_output=True, text=True, check=True).stdout
-    return [tzoracle.Record(line) for line in out.splitlines()]
-
-
 def emulated_records(preset, queries):
+    """The probe of `preset`'s tree, run under qemu-user."""
     target = TARGETS[preset]
-    command = [target.qemu, "-L", sysroot(target), os.path.join(tree(preset), "tz_probe")]
-    return records(command, queries)
-
-
-def report(text):
-    """The program's 17 lines as (status, {rule: {member: value}})."""
-    lines = text.splitlines()
-    status = int(re.fullmatch(r"GetTimeZoneInformation returns (-?\d+),", lines[0]).group(1))
-    rules = {"DaylightDate": {}, "StandardDate": {}}
-    for line in lines[1:]:
-        rule, member, value = re.fullmatch(r"(\w+)\.(\w+) is '(\d+)'\.", line).groups()
-        rules[rule][member] = int(value)
-    return status, rules
+    return harness.Probe([target.qemu, "-L", sysroot(target), os.path.join(tree(preset), "tz_probe")]).records(queries)
 
 
 def unix_time(text, zone):
@@ -223,7 +206,7 @@ class CrossBuilds(unittest.TestCase):
         instants = [harness.utc_now(), utc(1950, 1, 15, 12), utc(2037, 7, 1, 12), utc(2039, 1, 15, 12),
                     utc(2100, 7, 1, 12)]
         queries = [(t, name) for name in tzoracle.zone_names() for t in instants]
-        native = records([NATIVE_PROBE], queries)
+        native = harness.Probe(NATIVE_PROBE).records(queries)
         # Each architecture's probe under its qemu, side by side.
         emulated = dict(zip(TARGETS, harness.in_threads(lambda preset: emulated_records(preset, queries), TARGETS)))
         for preset in TARGETS:
@@ -254,7 +237,7 @@ class CrossBuilds(unittest.TestCase):
             self.skipTest("this year already has the zone's later rules")
         r = subprocess.run([NATIVE_PROGRAM], env=dict(os.environ, TZ=self.later_zone), capture_output=True,
                            text=True, check=True)
-        _, rules = report(r.stdout)
+        _, rules = harness.read_report(r.stdout)
         self.assertEqual((rules["DaylightDate"]["wMonth"], rules["DaylightDate"]["wDay"]), (4, 1))
         self.assertEqual((rules["StandardDate"]["wMonth"], rules["StandardDate"]["wDay"]), (10, 5))
 
@@ -270,7 +253,7 @@ class CrossBuilds(unittest.TestCase):
         for (preset, date, status, zone), r in zip(cases, harness.in_threads(run, cases)):
             with self.subTest(preset=preset, date=date, zone=zone):
                 self.assertEqual((r.returncode, r.stderr), (0, ""))
-                got_status, rules = report(r.stdout)
+                got_status, rules = harness.read_report(r.stdout)
                 # The plain facts.
                 self.assertEqual(got_status, status)
                 for rule, members in NEW_YORK_RULES.items():
@@ -278,7 +261,7 @@ class CrossBuilds(unittest.TestCase):
                         self.assertEqual(rules[rule][member], value, (rule, member))
                 # And the native layer's record at the same instant.
                 instant = unix_time(date, "America/New_York")
-                [native] = records([NATIVE_PROBE], [(instant, zone)])
+                [native] = harness.Probe(NATIVE_PROBE).records([(instant, zone)])
                 self.assertEqual(got_status, native.status)
                 self.assertEqual([rules["DaylightDate"][m] for m in MEMBERS], list(native.daylight))
                 self.assertEqual([rules["StandardDate"][m] for m in MEMBERS], list(native.standard))

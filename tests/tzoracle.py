@@ -148,10 +148,6 @@ def zone_changes(name, first_year, last_year=None):
     return changes
 
 
-# The record as tz_probe prints it; cross_test.py still reads it here.
-Record = harness.Record
-
-
 def rule_local_seconds(year, rule):
     """Where Windows puts a day-in-month rule in `year`, in local seconds."""
     _, month, weekday, occurrence, hour, minute, second, _ = rule
