@@ -1,4 +1,5 @@
-// The map of glibc's local time (see zone_map.h).
+// The map of the C library's local time (see zone_map.h): glibc's here;
+// on Linux with another C library, musl's, as musl_zone.cpp reads TZ.
 //
 // glibc (time/tzset.c, time/tzfile.c) finds its data like this: TZ unset
 // means /etc/localtime, TZ "" means the file "Universal", a leading ':' is
@@ -22,7 +23,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) || defined(__linux__)
 #include <sys/auxv.h>
 #endif
 
@@ -241,6 +242,8 @@ int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_
         known = add_rule_candidates(rules_of(map), first, last, candidates, capacity, &count);
     else if (map.kind == map_zone_file)
         known = add_file_candidates(map, first, last, candidates, capacity, &count);
+    else if (map.kind == map_musl)
+        return musl_candidates(map.musl, first, last, candidates, capacity);
     return known ? count : -1;
 }
 
@@ -428,6 +431,26 @@ void use_rule_string(const char* tz, zone_map* map)
         map->kind = map_none;
 }
 
+#elif defined(__linux__)
+
+// The map of what musl reads for TZ: a file, or a rule string.
+void load_musl_map(zone_map* map)
+{
+    int fd = -1;
+    const char* rule_string = nullptr;
+    int64_t size = 0;
+    if (find_musl_zone(getenv("TZ"), &fd, &rule_string) == musl_source_file) {
+        const bool read = read_whole_file(fd, map, &size);
+        close(fd);
+        if (!read || size == 0)
+            return;
+        if (read_musl_zone(map->bytes, size, nullptr, &map->musl))
+            map->kind = map_musl;
+    } else if (read_musl_zone(nullptr, 0, rule_string, &map->musl)) {
+        map->kind = map_musl;
+    }
+}
+
 #endif
 
 // An empty map, its room for the file left as it is.
@@ -464,6 +487,11 @@ void load_zone_map(zone_map* map)
         map->kind = map_utc;
     else if (verdict == tzif_rejected)
         use_rule_string(name, map);
+#elif defined(__linux__)
+    // Not glibc on Linux: musl.  A secure process: musl refuses some paths
+    // there; draw no map.
+    if (getauxval(AT_SECURE) == 0)
+        load_musl_map(map);
 #endif
 }
 
@@ -492,6 +520,14 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
         return rules_type_at(rules_of(map), instant, type);
     case map_zone_file:
         return file_type_at(map, instant, type);
+    case map_musl: {
+        musl_name name;
+        if (!musl_type_at(map.musl, instant, &type->utc_offset, &name))
+            return false;
+        type->name = name.text;
+        type->name_length = name.length;
+        return true;
+    }
     default:
         return false;
     }

@@ -9,6 +9,7 @@
 #define ZONE_MAP_H
 
 #include "civil_time.h"
+#include "musl_zone.h"
 #include "tz_string.h"
 #include "tzif.h"
 
@@ -19,6 +20,7 @@ enum zone_map_kind {
     map_utc,       // UTC all the time, as glibc has without TZ data
     map_rules,     // a TZ rule string
     map_zone_file, // a TZif file, with its footer's rules past its last transition
+    map_musl,      // musl's reading of TZ, a file or a rule string (musl_zone.h)
 };
 
 struct zone_map {
@@ -30,13 +32,14 @@ struct zone_map {
     const char* rule_string; // null: none
     mutable bool rules_read;
     mutable tz_rules rules;
+    musl_zone musl;       // with map_musl
     unsigned char* bytes; // the file, on the heap where it is larger than `room`
     unsigned char room[8192];
 };
 
-// Loads the map of the current TZ, as glibc reads it (with glibc; with
-// another C library, or in a secure process, the map is map_none).  Call
-// tzset() first.
+// Loads the map of the current TZ, as the C library reads it: glibc, or on
+// Linux any other, musl (in a secure process, or elsewhere, the map is
+// map_none).  Call tzset() first.
 void load_zone_map(zone_map* map);
 
 // The same for a TZif file read from `fd`, as glibc reads it under a TZ

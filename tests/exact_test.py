@@ -13,6 +13,8 @@ short daylight time from rule strings and footers, and the last years a
 64-bit time_t can hold.
 
 Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
+EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
+TZDIR: each crafted file is then named by its absolute path in TZ.
 """
 import os
 import subprocess
@@ -27,6 +29,7 @@ from tzif_files import tzif
 
 PROBE = harness.probe_from_arguments()
 REFEREE = harness.probe_from_arguments()
+MUSL = os.environ.get("EXACT_LIBC") == "musl"
 
 DAY = 86400
 RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
@@ -69,8 +72,13 @@ def cases():
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
         ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
     ]
-    for what, data in rejected:
-        c.append(("rejected file: " + what, RULE_NAME, {RULE_NAME: data}, 3600, in_2026, DAY))
+    # glibc's own checks, and its way of falling back to TZ as a rule
+    # string: musl checks only "TZif" and the size of a header, reads a
+    # name followed by a sign or a digit as a rule string before any file,
+    # and reads no TZDIR, so that these cases ask nothing of it.
+    if not MUSL:
+        for what, data in rejected:
+            c.append(("rejected file: " + what, RULE_NAME, {RULE_NAME: data}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [
@@ -174,6 +182,8 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
             with open(os.path.join(directory, name), "wb") as f:
                 f.write(data)
         env["TZDIR"] = directory
+        if MUSL:  # musl reads no TZDIR: the file by its absolute path
+            env["TZ"] = os.path.join(directory, tz)
     problems = []
     for t, record in zip(instants, records(env, instants)):
         now = brute_force(env, t, t, shortest, [t])

@@ -7,7 +7,10 @@ Builds the musl preset under BUILD_DIR/musl, then checks that the program
 is static, runs the every-zone sweep with the musl probe (1970-2037), the
 process tests and the hostile table against the musl program, and compares
 musl's records with glibc's for every zone this year: they may differ only
-where musl's own localtime_r differs from glibc's.  Exits 77 (skipped)
+where musl's own localtime_r differs from glibc's.  It also judges every
+kind of TZ of exact_test.py by musl's own brute force (the referee
+c_library_changes built on musl), and the map of musl's reading against
+musl's scan for every zone from 1850 to 2100.  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
 installs them), except in CI (CI=true), where that is a failure.
 """
@@ -20,10 +23,13 @@ import unittest
 import harness
 import tzoracle
 
+DAY = 86400
+
 SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST, HOSTILE_TEST = sys.argv[1:6]
 TREE = os.path.join(BUILD, "musl")
 PROGRAM = os.path.join(TREE, "time_zone_report")
 PROBE = os.path.join(TREE, "tz_probe")
+REFEREE = os.path.join(TREE, "c_library_changes")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -54,6 +60,30 @@ class MuslBuild(unittest.TestCase):
                 r = subprocess.run(command, env=env, capture_output=True, text=True)
                 self.assertEqual(r.returncode, 0, r.stdout[-3000:])
 
+    def test_every_kind_of_tz_by_musls_brute_force(self):
+        r = subprocess.run([sys.executable, os.path.join(HERE, "exact_test.py"), PROBE, REFEREE],
+                           env=dict(os.environ, EXACT_LIBC="musl"), capture_output=True, text=True)
+        print(r.stderr[-3000:], file=sys.stderr)
+        self.assertEqual(r.returncode, 0)
+
+    def test_map_gives_the_scanned_record_every_zone_1850_to_2100(self):
+        # musl's map against musl's scan.  Where the two differ, the scan
+        # has stepped over changes closer than its step (under musl,
+        # "EST5EDT" and its like are rule strings without rules: an hour of
+        # standard time a year): musl's own brute force must find the map's
+        # record right and the scanned one wrong.
+        instants = [harness.instant_in(y) for y in range(1850, 2101)]
+        names = tzoracle.zone_names()
+        chunks = [[(t, n) for n in share for t in instants] for share in harness.shares(names)]
+        mapped = harness.in_threads(harness.Probe(PROBE).records, chunks)
+        scanned = harness.in_threads(harness.Probe(PROBE, flags=["--scan-only"]).records, chunks)
+        differ = [(q, x, y) for chunk, a, b in zip(chunks, mapped, scanned) for q, x, y in zip(chunk, a, b) if x != y]
+        wrong = [problem for problem in harness.in_threads(judge_difference, differ) if problem is not None]
+        print("%d zones, 1850-2100: %d records compared, %d differ from the scanned (in %s), "
+              "each judged by musl's brute force" % (len(names), len(names) * len(instants), len(differ),
+                                                     " ".join(sorted({q[1] for q, _, _ in differ}))), file=sys.stderr)
+        self.assertEqual(wrong[:20], [])
+
     def test_differs_from_glibc_only_where_the_c_libraries_do(self):
         # Where the records differ, musl's own localtime_r must differ from
         # glibc's at some hour of this year: the program reports its C
@@ -68,6 +98,26 @@ class MuslBuild(unittest.TestCase):
         print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
               file=sys.stderr)
         self.assertEqual(unexplained, [])
+
+
+def judge_difference(difference):
+    """None if, by musl's own changes found by brute force, the map's
+    record is right and the scanned one wrong; else what is not so."""
+    (t, tz), mapped, scanned = difference
+    env = dict(os.environ, TZ=tz)
+    offset_now = harness.Probe(PROBE).c_library_offsets(tz, [t])[0]
+    year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
+    r = subprocess.run([REFEREE, str(year_start - 2 * DAY), str(year_end + 2 * DAY), "60"], env=env,
+                       capture_output=True, text=True, check=True)
+    # Each change at the instant its moment on the clock before it stands
+    # for, as exact_test.py has it.
+    changes = [(int(f[4]) - int(f[2]), int(f[2]), int(f[3])) for f in map(str.split, r.stdout.splitlines())]
+    _, map_problem, _ = tzoracle.judge_at(mapped, changes, t, offset_now)
+    _, scan_problem, _ = tzoracle.judge_at(scanned, changes, t, offset_now)
+    if map_problem is not None or scan_problem is None:
+        return "%s at %d: map %s (%s), scanned %s (%s)" % (tz, t, mapped.line, map_problem, scanned.line,
+                                                           scan_problem)
+    return None
 
 
 if __name__ == "__main__":

@@ -49,11 +49,12 @@ def judge_zone_by_its_c_library(probe, name, records):
     transition as its footer's rules for all time).  Where the C library's
     own offsets agree with the data at the judged instant and around each
     of the year's changes, the data judges; elsewhere the changes the C
-    library itself makes, found by brute force, do, less those the layer
-    documents it cannot see.  `probe` (a harness.Probe) asks the C library.
-    Returns what judge_zone does."""
+    library itself makes, found by brute force, do: all of them, since the
+    layer follows musl's own reading of the zone (even the hour of standard
+    time a year that musl gives "EST5EDT", a rule string without rules).
+    `probe` (a harness.Probe) asks the C library.  Returns what judge_zone
+    does."""
     tz = zoneinfo.ZoneInfo(name)
-    step_before_1970, step_since_1970 = probe.scan_steps()
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
     month_changes = tzoracle.month_changes_of(name)
@@ -74,28 +75,8 @@ def judge_zone_by_its_c_library(probe, name, records):
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
         own = tzoracle.c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
-        seen = without_short_returns(own, step_before_1970 if lo < 0 else step_since_1970)
-        kind, problem, local_year = tzoracle.judge_at(record, seen, t, said[t])
-        if seen != own:
-            kind = "there and back within a scan step"
-        verdicts.append((kind, problem, local_year))
+        verdicts.append(tzoracle.judge_at(record, own, t, said[t]))
     return verdicts, week_counts, own_years
-
-
-def without_short_returns(changes, step):
-    """`changes` less each change that the next one undoes within `step`
-    seconds: a rule string's scan samples its year `step` apart and cannot
-    see those (musl keeps "EST5EDT", a rule string without rules, in
-    daylight time all year but for the first hour of each year)."""
-    kept = []
-    i = 0
-    while i < len(changes):
-        if i + 1 < len(changes) and changes[i + 1][0] - changes[i][0] < step and changes[i + 1][2] == changes[i][1]:
-            i += 2
-        else:
-            kept.append(changes[i])
-            i += 1
-    return kept
 
 
 def main():

@@ -1,0 +1,575 @@
+// TZ as musl reads it (see musl_zone.h).
+//
+// musl (src/time/__tz.c) reads TZ like this.  Unset means /etc/localtime,
+// and "" means "UTC".  A value whose leading name (letters, or anything
+// between '<' and '>') is followed by a sign or a digit, or is "UTC" or
+// "GMT", is a rule string.  Any other value, a leading ':' dropped, names a
+// file: as it is if it starts with '/' or '.', else under
+// /usr/share/zoneinfo, /share/zoneinfo and /etc/zoneinfo in turn, if it has
+// no '.' and at most NAME_MAX characters (TZDIR is not read).  Where no file
+// is mapped, or the file does not start with "TZif" or is shorter than a
+// header, the zone is the rule string "UTC".
+//
+// Of a file, musl reads the 64-bit block unless the version byte is '1'.
+// It checks nothing else, and reads leap seconds never.  Its answer at an
+// instant comes from a binary search of the table: type 0 in a file
+// without transitions; from the last transition on, and in a file with one
+// transition at every instant, the rules; before the first transition, the
+// first standard-time type (or type 0); else the type of the transition
+// found.  The rules are the footer (the text between the last two '\n' of
+// a file ending in '\n'), or, without one, standard and daylight time from
+// the first type of each, with no dates.
+//
+// A rule string is read by musl's own parser, which checks little, and a
+// year's two changes by its rule_to_secs, in int arithmetic where musl
+// uses int.  Each of these is mirrored here.
+#include "musl_zone.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace posix_tz {
+
+namespace {
+
+// musl's TZNAME_MAX: the characters of a rule string's name it keeps.
+const int longest_rule_name = 6;
+// musl's NAME_MAX: the longest zone name it looks up in its search path.
+const size_t longest_zone_name = 255;
+// musl's PATH_MAX: a longer TZ is read as "UTC".
+const size_t longest_tz = 4096 + 1;
+// A TZif header (RFC 8536, section 3.1): the counts end 44 bytes in.
+const int64_t header_size = 44;
+// musl's average Gregorian year, for its first guess at an instant's year.
+const seconds_t average_year = 31556952;
+// A change with no time given is at 02:00.
+const int default_time_of_day = 7200;
+
+const char utc[] = "UTC";
+
+// The text musl parses: reading at or past `end` is reading outside it.
+struct text_cursor {
+    const char* at;
+    const char* end;
+    bool outside;
+};
+
+char char_at(text_cursor* c, int64_t i)
+{
+    if (c->at + i >= c->end || c->at + i < c->at) {
+        c->outside = true;
+        return '\0';
+    }
+    return c->at[i];
+}
+
+bool is_digit(char c)
+{
+    return static_cast<unsigned>(c - '0') < 10u;
+}
+
+// musl's getint: decimal digits into an unsigned, wrapping, read as int.
+int get_int(text_cursor* c)
+{
+    unsigned x = 0;
+    for (char d = char_at(c, 0); is_digit(d); d = char_at(c, 0)) {
+        x = static_cast<unsigned>(d - '0') + 10u * x;
+        ++c->at;
+    }
+    return static_cast<int>(x);
+}
+
+// musl's getoff: [+-]hh[:mm[:ss]] in seconds, in int arithmetic (wrapping
+// here, where musl's overflow is undefined).
+int get_offset(text_cursor* c)
+{
+    bool negative = false;
+    const char sign = char_at(c, 0);
+    if (sign == '-' || sign == '+') {
+        negative = sign == '-';
+        ++c->at;
+    }
+    unsigned offset = 3600u * static_cast<unsigned>(get_int(c));
+    if (char_at(c, 0) == ':') {
+        ++c->at;
+        offset += 60u * static_cast<unsigned>(get_int(c));
+        if (char_at(c, 0) == ':') {
+            ++c->at;
+            offset += static_cast<unsigned>(get_int(c));
+        }
+    }
+    return static_cast<int>(negative ? 0u - offset : offset);
+}
+
+// musl's getrule: "Mm.w.d", "Jn" or "n", then "/time".  Between the
+// numbers of Mm.w.d it skips one character, whatever it is.
+void get_rule(text_cursor* c, musl_rule* rule)
+{
+    const char form = char_at(c, 0);
+    rule->form = form;
+    if (form != 'M') {
+        if (form == 'J')
+            ++c->at;
+        else
+            rule->form = 0;
+        rule->numbers[0] = get_int(c);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            ++c->at;
+            rule->numbers[i] = get_int(c);
+        }
+    }
+    if (char_at(c, 0) == '/') {
+        ++c->at;
+        rule->time_of_day = get_offset(c);
+    } else {
+        rule->time_of_day = default_time_of_day;
+    }
+}
+
+// musl's getname: letters, or anything up to '>' after '<'; it keeps the
+// first six characters.
+musl_name get_name(text_cursor* c)
+{
+    int64_t i = 0;
+    musl_name name;
+    if (char_at(c, 0) == '<') {
+        ++c->at;
+        for (char n = char_at(c, 0); n != '\0' && n != '>'; n = char_at(c, ++i)) {
+        }
+        name.text = c->at;
+        if (char_at(c, i) != '\0')
+            ++c->at;
+    } else {
+        name.text = c->at;
+        while (static_cast<unsigned>((char_at(c, i) | 32) - 'a') < 26u)
+            ++i;
+    }
+    c->at += i;
+    name.length = static_cast<int>(i < longest_rule_name ? i : longest_rule_name);
+    return name;
+}
+
+// The rule string at `text`, as musl's do_tzset parses it; false where
+// musl reads past `end`.
+bool read_rule_string(const char* text, const char* end, musl_zone* zone)
+{
+    text_cursor c = {text, end, false};
+    zone->standard_name = get_name(&c);
+    zone->standard_west = get_offset(&c);
+    zone->daylight_name = get_name(&c);
+    zone->daylight = zone->daylight_name.length > 0;
+    if (zone->daylight) {
+        const char next = char_at(&c, 0);
+        if (next == '+' || next == '-' || is_digit(next))
+            zone->daylight_west = get_offset(&c);
+        else // musl's dst_off is an int
+            zone->daylight_west = static_cast<int>(static_cast<uint32_t>(zone->standard_west - 3600));
+    } else {
+        zone->daylight_west = static_cast<int>(zone->standard_west);
+    }
+    for (int i = 0; i < 2 && char_at(&c, 0) == ','; ++i) {
+        ++c.at;
+        get_rule(&c, &zone->rule[i]);
+    }
+    return !c.outside;
+}
+
+uint32_t read_be32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+seconds_t table_time(const musl_zone& zone, int64_t i)
+{
+    const unsigned char* p = zone.times + i * zone.time_size;
+    if (zone.time_size == 4)
+        return static_cast<int32_t>(read_be32(p));
+    return static_cast<int64_t>((uint64_t(read_be32(p)) << 32) | read_be32(p + 4));
+}
+
+long type_offset(const musl_zone& zone, int64_t type)
+{
+    return static_cast<int32_t>(read_be32(zone.types + 6 * type));
+}
+
+bool type_is_dst(const musl_zone& zone, int64_t type)
+{
+    return zone.types[6 * type + 4] != 0;
+}
+
+musl_name type_name(const musl_zone& zone, int64_t type)
+{
+    const char* name = reinterpret_cast<const char*>(zone.names + zone.types[6 * type + 5]);
+    return {name, static_cast<int>(strlen(name))};
+}
+
+// True if each name musl may read from `types` (`count` of them) ends
+// inside the file.
+bool names_inside(const musl_zone& zone, int64_t count)
+{
+    for (int64_t type = 0; type < count; ++type) {
+        const unsigned char* name = zone.names + zone.types[6 * type + 5];
+        const unsigned char* end = zone.bytes + zone.size;
+        if (name >= end || memchr(name, '\0', static_cast<size_t>(end - name)) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The data block and the rules of the file, as musl's do_tzset reads them.
+bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
+{
+    zone->bytes = bytes;
+    zone->size = size;
+    int64_t tables = header_size;
+    zone->time_size = 4;
+    if (bytes[4] != '1') {
+        // The counts of the version 1 header, each times its entries' size,
+        // in 32-bit arithmetic as musl's zi_dotprod has them.
+        const int sizes[6] = {1, 1, 8, 5, 6, 1};
+        uint64_t skip = 0;
+        for (int i = 0; i < 6; ++i)
+            skip += static_cast<uint32_t>(read_be32(bytes + 20 + 4 * i) * static_cast<uint32_t>(sizes[i]));
+        if (skip > static_cast<uint64_t>(size))
+            return false;
+        tables = static_cast<int64_t>(skip) + 2 * header_size;
+        zone->time_size = 8;
+    }
+    if (tables > size)
+        return false;
+    const unsigned char* counts = bytes + tables - 12;
+    const uint32_t time_count = read_be32(counts);
+    const uint32_t type_count = read_be32(counts + 4);
+    // musl's sizes are 32-bit: where they wrap, it reads elsewhere.
+    if (time_count >= (1u << 29) || type_count >= UINT32_MAX / 6)
+        return false;
+    zone->times = bytes + tables;
+    zone->time_count = time_count;
+    zone->type_indexes = zone->times + zone->time_size * int64_t(time_count);
+    zone->types = zone->type_indexes + time_count;
+    zone->type_count = type_count;
+    zone->names = zone->types + 6 * int64_t(type_count);
+    // Every type musl may read, and every name, inside the file.
+    int64_t types_read = type_count > 0 ? type_count : 1;
+    if (zone->types - bytes > size)
+        return false;
+    for (int64_t i = 0; i < zone->time_count; ++i)
+        types_read = zone->type_indexes[i] >= types_read ? zone->type_indexes[i] + 1 : types_read;
+    if (zone->types + 6 * types_read > bytes + size || !names_inside(*zone, types_read))
+        return false;
+
+    zone->in_order = true;
+    for (int64_t i = 1; i < zone->time_count && zone->in_order; ++i)
+        zone->in_order = table_time(*zone, i - 1) <= table_time(*zone, i);
+    zone->first_standard_type = 0;
+    for (int64_t type = type_count - 1; type >= 0; --type)
+        if (!type_is_dst(*zone, type))
+            zone->first_standard_type = static_cast<int>(type);
+
+    if (bytes[size - 1] == '\n') {
+        int64_t start = size - 2;
+        while (start >= 0 && bytes[start] != '\n')
+            --start;
+        if (start < 0)
+            return false;
+        const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
+        return read_rule_string(footer, reinterpret_cast<const char*>(bytes + size), zone);
+    }
+    // No footer: standard and daylight time from the first type of each.
+    // musl negates the standard offset as an unsigned and keeps it in a
+    // long, so that a positive one becomes 2^32 less than its negative.
+    bool standard_named = false;
+    for (int64_t type = 0; type < type_count; ++type) {
+        const uint32_t offset = read_be32(zone->types + 6 * type);
+        if (!type_is_dst(*zone, type) && !standard_named) {
+            zone->standard_name = type_name(*zone, type);
+            zone->standard_west = static_cast<long>(0u - offset);
+            standard_named = true;
+        }
+        if (type_is_dst(*zone, type) && !zone->daylight) {
+            zone->daylight_name = type_name(*zone, type);
+            zone->daylight_west = static_cast<int>(0u - offset);
+            zone->daylight = true;
+        }
+    }
+    if (!standard_named)
+        zone->standard_name = zone->daylight ? zone->daylight_name : musl_name{utc, 3};
+    if (!zone->daylight) {
+        zone->daylight_name = zone->standard_name;
+        zone->daylight_west = static_cast<int>(zone->standard_west);
+    }
+    return true;
+}
+
+// musl's __year_to_secs: 1 January 00:00 UTC of `year` (since 1900).
+seconds_t year_to_secs(int64_t year, bool* is_leap)
+{
+    const int64_t y = year + 1900;
+    *is_leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return days_from_civil(y, 1, 1) * seconds_per_day;
+}
+
+// musl's year of `instant` (since 1900) for its rules: its first guess,
+// corrected, where at the first second of a year the guess may stay on
+// the year before.
+int64_t rule_year(seconds_t instant)
+{
+    bool is_leap;
+    int64_t y = instant / average_year + 70;
+    while (year_to_secs(y, &is_leap) > instant)
+        --y;
+    while (year_to_secs(y + 1, &is_leap) < instant)
+        ++y;
+    return y;
+}
+
+int days_in_month(int month, bool is_leap)
+{
+    if (month == 2)
+        return 28 + is_leap;
+    return 30 + ((0xad5 >> (month - 1)) & 1);
+}
+
+// musl's rule_to_secs: the instant `rule` names in `year` (since 1900), on
+// the clock the rule is read on; false where musl reads outside its month
+// table.
+bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
+{
+    static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    bool is_leap;
+    seconds_t t = year_to_secs(year, &is_leap);
+    if (rule.form != 'M') {
+        unsigned x = static_cast<unsigned>(rule.numbers[0]);
+        if (rule.form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
+            --x;
+        t += static_cast<int>(86400u * x);
+    } else {
+        const int month = rule.numbers[0];
+        int week = rule.numbers[1];
+        const int weekday = rule.numbers[2];
+        if (month < 1 || month > 12)
+            return false;
+        t += (days_before_month[month - 1] + (is_leap && month > 2 ? 1 : 0)) * seconds_per_day;
+        // As musl has it, with C's remainder: before 1970, a negative
+        // weekday, and a later day than the rule means.
+        const int first_weekday = static_cast<int>((t + 4 * seconds_per_day) % (7 * seconds_per_day)) / 86400;
+        int days = weekday - first_weekday;
+        if (days < 0)
+            days += 7;
+        if (week == 5 && days + 28 >= days_in_month(month, is_leap))
+            week = 4;
+        t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
+    }
+    *change = t + rule.time_of_day;
+    return true;
+}
+
+// The instants musl's two rules take effect in its rule year `year`:
+// daylight time at *to_daylight, standard time at *to_standard.
+bool rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
+{
+    if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||
+        !rule_to_secs(zone.rule[1], static_cast<int>(year), to_standard))
+        return false;
+    *to_daylight += zone.standard_west;
+    *to_standard += zone.daylight_west;
+    return true;
+}
+
+// The rules' answer at `instant`, as musl's __secs_to_zone gives it.
+bool rules_type_at(const musl_zone& zone, seconds_t instant, long* utc_offset, musl_name* name)
+{
+    bool daylight = false;
+    if (zone.daylight) {
+        seconds_t to_daylight, to_standard;
+        if (!rule_changes(zone, rule_year(instant), &to_daylight, &to_standard))
+            return false;
+        if (to_daylight < to_standard)
+            daylight = instant >= to_daylight && instant < to_standard;
+        else
+            daylight = !(instant >= to_standard && instant < to_daylight);
+    }
+    *utc_offset = daylight ? -zone.daylight_west : -zone.standard_west;
+    *name = daylight ? zone.daylight_name : zone.standard_name;
+    return true;
+}
+
+// musl's scan_trans: the index of the transition its binary search ends
+// on (0 where none is at or before the instant, in a table in order).
+int64_t search(const musl_zone& zone, seconds_t instant)
+{
+    int64_t a = 0;
+    for (int64_t n = zone.time_count; n > 1;) {
+        const int64_t m = a + n / 2;
+        if (instant < table_time(zone, m)) {
+            n /= 2;
+        } else {
+            a = m;
+            n -= n / 2;
+        }
+    }
+    return a;
+}
+
+void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t* candidates, int capacity, int* count)
+{
+    if (instant <= first || instant > last)
+        return;
+    if (*count < capacity)
+        candidates[*count] = instant;
+    ++*count;
+}
+
+// Where the rules' answer can change in (first, last]: each rule year's
+// two changes, and its first second and the one after, where musl's
+// guess of the year may move.
+bool add_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
+{
+    if (!zone.daylight)
+        return true;
+    const int64_t last_year = rule_year(last);
+    for (int64_t year = rule_year(first); year <= last_year + 1; ++year) {
+        bool is_leap;
+        const seconds_t start = year_to_secs(year, &is_leap);
+        add_candidate(start, first, last, candidates, capacity, count);
+        add_candidate(start + 1, first, last, candidates, capacity, count);
+        seconds_t to_daylight, to_standard;
+        if (year <= last_year) {
+            if (!rule_changes(zone, year, &to_daylight, &to_standard))
+                return false;
+            add_candidate(to_daylight, first, last, candidates, capacity, count);
+            add_candidate(to_standard, first, last, candidates, capacity, count);
+        }
+    }
+    return true;
+}
+
+// Opens `path` as musl's __map_file maps it: true for a regular file with
+// bytes in it; false where musl maps nothing (no such file, a directory,
+// an empty file, or anything else mmap refuses).
+bool map_file(const char* path, int* fd)
+{
+    *fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (*fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        return true;
+    close(*fd);
+    *fd = -1;
+    return false;
+}
+
+} // namespace
+
+musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
+{
+    *fd = -1;
+    const char* s = tz != nullptr ? tz : "/etc/localtime";
+    if (*s == '\0' || strlen(s) > longest_tz)
+        s = utc;
+    // A rule string, by its leading name and what follows it.
+    if (*s != ':') {
+        text_cursor c = {s, s + strlen(s) + 1, false};
+        const musl_name name = get_name(&c);
+        const char next = *c.at;
+        const bool utc_or_gmt =
+            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
+        if (c.at != s && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt)) {
+            *rule_string = s;
+            return musl_source_rule_string;
+        }
+    }
+    if (*s == ':')
+        ++s;
+    bool mapped = false;
+    if (*s == '/' || *s == '.') {
+        mapped = map_file(s, fd);
+    } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
+        static const char* const search_path[] = {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"};
+        for (const char* dir : search_path) {
+            char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
+            strcpy(path, dir);
+            strcat(path, s);
+            mapped = map_file(path, fd);
+            if (mapped)
+                break;
+        }
+    }
+    if (mapped)
+        return musl_source_file;
+    *rule_string = utc;
+    return musl_source_rule_string;
+}
+
+bool read_musl_zone(const unsigned char* bytes, int64_t size, const char* rule_string, musl_zone* zone)
+{
+    *zone = musl_zone();
+    if (bytes != nullptr && size >= header_size && memcmp(bytes, "TZif", 4) == 0)
+        return read_file(bytes, size, zone);
+    if (bytes != nullptr)
+        rule_string = utc;
+    return read_rule_string(rule_string, rule_string + strlen(rule_string) + 1, zone);
+}
+
+bool musl_type_at(const musl_zone& zone, seconds_t instant, long* utc_offset, musl_name* name)
+{
+    if (zone.bytes == nullptr)
+        return rules_type_at(zone, instant, utc_offset, name);
+    int64_t type = 0;
+    if (zone.time_count > 0) {
+        const int64_t a = search(zone, instant);
+        if (a == zone.time_count - 1)
+            return rules_type_at(zone, instant, utc_offset, name);
+        type = a == 0 && instant < table_time(zone, 0) ? zone.first_standard_type : zone.type_indexes[a];
+    }
+    *utc_offset = type_offset(zone, type);
+    *name = type_name(zone, type);
+    return true;
+}
+
+int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+{
+    int count = 0;
+    bool known = true;
+    const int64_t n = zone.time_count;
+    if (zone.bytes == nullptr) {
+        known = add_rule_candidates(zone, first, last, candidates, capacity, &count);
+    } else if (n > 0) {
+        // In a table in order: its times in the window, and the rules from
+        // the last on (at every instant, with one transition).
+        int64_t i = 0;
+        if (zone.in_order) {
+            int64_t high = n;
+            while (i < high) {
+                const int64_t middle = i + (high - i) / 2;
+                if (table_time(zone, middle) <= first)
+                    i = middle + 1;
+                else
+                    high = middle;
+            }
+        }
+        for (; i < n; ++i) {
+            const seconds_t at = table_time(zone, i);
+            if (zone.in_order && at > last)
+                break;
+            add_candidate(at, first, last, candidates, capacity, &count);
+        }
+        const seconds_t final_transition = table_time(zone, n - 1);
+        if (!zone.in_order || n == 1)
+            known = add_rule_candidates(zone, first, last, candidates, capacity, &count);
+        else if (last >= final_transition)
+            known = add_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, candidates,
+                                        capacity, &count);
+    }
+    return known ? count : -1;
+}
+
+} // namespace posix_tz
