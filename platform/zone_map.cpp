@@ -242,8 +242,10 @@ int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_
         known = add_rule_candidates(rules_of(map), first, last, candidates, capacity, &count);
     else if (map.kind == map_zone_file)
         known = add_file_candidates(map, first, last, candidates, capacity, &count);
+#if !defined(__GLIBC__)
     else if (map.kind == map_musl)
         return musl_candidates(map.musl, first, last, candidates, capacity);
+#endif
     return known ? count : -1;
 }
 
@@ -520,6 +522,7 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
         return rules_type_at(rules_of(map), instant, type);
     case map_zone_file:
         return file_type_at(map, instant, type);
+#if !defined(__GLIBC__)
     case map_musl: {
         musl_name name;
         if (!musl_type_at(map.musl, instant, &type->utc_offset, &name))
@@ -528,6 +531,7 @@ bool map_type_at(const zone_map& map, seconds_t instant, map_type* type)
         type->name_length = name.length;
         return true;
     }
+#endif
     default:
         return false;
     }
