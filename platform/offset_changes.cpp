@@ -146,19 +146,33 @@ int find_offset_changes(const local_time_source& source, seconds_t first, second
 }
 
 int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, bool ask_ends, offset_change* changes,
-                           int capacity)
+                           const seconds_t* candidates, int candidate_count, bool ask_ends, const known_answer* known,
+                           offset_change* changes, int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the
-    // second before a candidate has the type found at the one before it.
+    // second before a candidate has the type found at the one before it;
+    // and the answer already known at an instant between two candidates is
+    // the answer at the earlier one, its clock set back by the seconds
+    // between.
+    const local_time_type* known_type = known != nullptr ? &known->type : nullptr;
+    const seconds_t known_at = known != nullptr ? known->at : 0;
     int count = 0;
     local_time_type before;
-    if ((candidate_count > 0 || ask_ends) && !local_time_at(source, first, &before))
+    if (!ask_ends && known_type != nullptr && known_at >= first && (candidate_count == 0 || known_at < candidates[0])) {
+        before = *known_type;
+    } else if ((candidate_count > 0 || ask_ends) && !local_time_at(source, first, &before)) {
         return unconvertible_instant;
+    }
     for (int i = 0; i < candidate_count; ++i) {
         local_time_type after;
-        if (!local_time_at(source, candidates[i], &after))
+        const bool known_here = known_type != nullptr && known_at >= candidates[i] &&
+                                (i + 1 == candidate_count ? known_at <= last : known_at < candidates[i + 1]);
+        if (known_here) {
+            after = *known_type;
+            after.clock -= known_at - candidates[i];
+        } else if (!local_time_at(source, candidates[i], &after)) {
             return unconvertible_instant;
+        }
         if (after.utc_offset != before.utc_offset) {
             if (count < capacity)
                 changes[count] = {candidates[i], before, after};

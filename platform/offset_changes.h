@@ -67,15 +67,23 @@ const int unconvertible_instant = -1;
 int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
                         int capacity);
 
+// An answer of the C library already in hand: the local time at `at`.
+struct known_answer {
+    seconds_t at;
+    local_time_type type;
+};
+
 // The same, where the offset can change only at `candidates` (in order,
 // none repeated, all in (first, last]): the C library is asked at each
 // candidate and, for the offset before the first, at `first`; where
 // `ask_ends`, also at `first` and `last` whatever the candidates, so that
 // an instant of the interval that cannot be converted fails the search
-// (the caller need not ask where every instant surely converts).
+// (the caller need not ask where every instant surely converts).  Where
+// `known` is given (only where the clock runs with the instant: no leap
+// seconds), the candidate before it, or `first`, is not asked again.
 int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, bool ask_ends, offset_change* changes,
-                           int capacity);
+                           const seconds_t* candidates, int candidate_count, bool ask_ends, const known_answer* known,
+                           offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

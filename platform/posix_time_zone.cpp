@@ -127,8 +127,8 @@ bool changes_are_the_maps(const zone_map& map, seconds_t first, const seconds_t*
 // change or, without one, by scanning.  As find_offset_changes: writes
 // the first `capacity`, returns how many there are, or
 // unconvertible_instant, or no_room.  (answers_changed is the caller's.)
-int find_changes(const local_time_source& source, c_library* library, seconds_t first, seconds_t last,
-                 offset_change* changes, int capacity)
+int find_changes(const local_time_source& source, c_library* library, const known_answer& now, seconds_t first,
+                 seconds_t last, offset_change* changes, int capacity)
 {
     if (library->map == nullptr)
         return find_offset_changes(source, first, last, changes, capacity);
@@ -150,7 +150,10 @@ int find_changes(const local_time_source& source, c_library* library, seconds_t 
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
     int found = count;
     if (count >= 0) {
-        found = find_offset_changes_at(source, first, last, instants, count, ask_ends, changes, capacity);
+        // The answer at the instant asked about stands for the one at the
+        // map's change before it, where the clock runs with the instant.
+        const known_answer* known = library->map->file.largest_leap_correction == 0 ? &now : nullptr;
+        found = find_offset_changes_at(source, first, last, instants, count, ask_ends, known, changes, capacity);
         if (found >= 0 && found <= capacity &&
             !changes_are_the_maps(*library->map, first, instants, offsets, count, changes, found))
             library->map_disagrees = true;
@@ -185,6 +188,7 @@ DWORD time_zone_information_at(const local_time_source& source, c_library* libra
     if (map != nullptr)
         check_offset(library, instant, in_force.utc_offset);
     const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
+    const known_answer now = {instant, in_force};
     const seconds_t leap_reach = map != nullptr ? map->file.largest_leap_correction + 1 : 0;
 
     offset_change on_stack[room_on_stack];
@@ -198,11 +202,11 @@ DWORD time_zone_information_at(const local_time_source& source, c_library* libra
         if (changes != on_stack)
             free(changes);
         changes = on_stack;
-        count = find_changes(source, library, first, last, changes, room_on_stack);
+        count = find_changes(source, library, now, first, last, changes, room_on_stack);
         if (count > room_on_stack) {
             changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
             const int room = count;
-            count = changes != nullptr ? find_changes(source, library, first, last, changes, room) : no_room;
+            count = changes != nullptr ? find_changes(source, library, now, first, last, changes, room) : no_room;
             if (count > room)
                 count = answers_changed;
         }

@@ -73,8 +73,9 @@ TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
     const seconds_t last = year_2026 + 365 * day;
     EXPECT_EQ(posix_tz::find_offset_changes(table_source(zone), year_2026, last, found, 2), 52);
     EXPECT_EQ(found[1].at, table[1].at);
-    EXPECT_EQ(
-        posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, true, found, 2), 52);
+    EXPECT_EQ(posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, true, nullptr,
+                                               found, 2),
+              52);
     EXPECT_EQ(found[1].at, table[1].at);
 }
 
@@ -104,9 +105,52 @@ TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
         table.unconvertible_from = from;
         EXPECT_EQ(posix_tz::find_offset_changes(source, year_2026, last, found, 4), posix_tz::unconvertible_instant)
             << from;
-        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, true, found, 4),
+        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, true, nullptr, found, 4),
                   posix_tz::unconvertible_instant)
             << from;
+    }
+}
+
+// A table that counts the questions asked of it.
+struct counted_table {
+    table_zone zone;
+    int questions;
+};
+
+bool counted_query(void* context, seconds_t instant, local_time_type* type)
+{
+    counted_table* table = static_cast<counted_table*>(context);
+    ++table->questions;
+    return table_query(&table->zone, instant, type);
+}
+
+TEST(OffsetChanges, AnAnswerInHandStandsForTheCandidateBeforeIt)
+{
+    // Daylight time from 100 days into 2026 to 300 days in: the answer at
+    // an instant after either change, or before both, is the one at the
+    // change before it (or at the start), with its clock set back: the
+    // same changes, one question fewer.
+    const table_zone zone = zone_of({{year_2026 + 100 * day, {3600, "BBB"}}, {year_2026 + 300 * day, {0, "AAA"}}});
+    const seconds_t candidates[] = {year_2026 + 100 * day, year_2026 + 300 * day};
+    const seconds_t last = year_2026 + 365 * day;
+    for (const seconds_t now : {year_2026 + 10 * day, year_2026 + 150 * day, year_2026 + 350 * day}) {
+        SCOPED_TRACE(now);
+        counted_table asked = {zone, 0};
+        const posix_tz::local_time_source source = {counted_query, nullptr, &asked};
+        posix_tz::known_answer known;
+        known.at = now;
+        table_query(const_cast<table_zone*>(&zone), now, &known.type);
+        offset_change with[4], without[4];
+        ASSERT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, &known, with, 4), 2);
+        EXPECT_EQ(asked.questions, 2);
+        ASSERT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, nullptr, without, 4),
+                  2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(with[i].at, without[i].at);
+            EXPECT_EQ(with[i].before.utc_offset, without[i].before.utc_offset);
+            EXPECT_EQ(with[i].after.utc_offset, without[i].after.utc_offset);
+            EXPECT_EQ(with[i].after.clock, without[i].after.clock);
+        }
     }
 }
 
