@@ -59,7 +59,7 @@ const year_t years_surely_converted = year_t(1) << 30;
 struct c_library {
     const zone_map* map;    // null: nothing to check
     bool check_each_answer; // each answer checked as it comes (else its caller checks)
-    bool map_disagrees;
+    bool map_unusable;      // the map disagrees with the C library, or cannot tell the year
 };
 
 // Notes whether the map gives `utc_offset` at `instant`.
@@ -67,7 +67,7 @@ void check_offset(c_library* library, seconds_t instant, long utc_offset)
 {
     map_type expected;
     if (!map_type_at(*library->map, instant, &expected) || expected.utc_offset != utc_offset)
-        library->map_disagrees = true;
+        library->map_unusable = true;
 }
 
 bool c_library_local_time(void* context, seconds_t instant, local_time_type* type)
@@ -145,6 +145,12 @@ int find_changes(const local_time_source& source, c_library* library, const know
                     ? map_changes(*library->map, first, last, instants, offsets, room)
                     : no_room;
     }
+    if (count == -1) {
+        // The map cannot tell this window (glibc's answer in year 0 under a
+        // rule string cut short depends on the years asked before): scan.
+        library->map_unusable = true;
+        count = unconvertible_instant;
+    }
     // Only at the ends of time can an instant of the window fail to convert.
     const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
@@ -156,7 +162,7 @@ int find_changes(const local_time_source& source, c_library* library, const know
         found = find_offset_changes_at(source, first, last, instants, count, ask_ends, known, changes, capacity);
         if (found >= 0 && found <= capacity &&
             !changes_are_the_maps(*library->map, first, instants, offsets, count, changes, found))
-            library->map_disagrees = true;
+            library->map_unusable = true;
     }
     if (instants != instants_on_stack)
         free(instants);
@@ -228,7 +234,7 @@ DWORD time_zone_information_at(const local_time_source& source, c_library* libra
 
     // A year the C library cannot describe has no record: the query fails.
     DWORD status = TIME_ZONE_ID_INVALID;
-    if (count >= 0 && !library->map_disagrees) {
+    if (count >= 0 && !library->map_unusable) {
         // Other years are asked one instant at a time: each answer checked.
         library->check_each_answer = true;
         const int in_year = changes_in_year(year, changes, count, changes);
@@ -249,9 +255,10 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
     c_library library = {map.kind != map_none ? &map : nullptr, false, false};
     const local_time_source source = {c_library_local_time, c_library_change_at_reading, &library};
     DWORD status = time_zone_information_at(source, &library, instant, tzi);
-    if (library.map_disagrees) {
+    if (library.map_unusable) {
         // The map is not the C library's data (a zone file replaced since
-        // the C library read it): the year is scanned instead.
+        // the C library read it), or cannot tell the year: the year is
+        // scanned instead.
         library = {nullptr, false, false};
         status = time_zone_information_at(source, &library, instant, tzi);
     }

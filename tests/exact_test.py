@@ -131,6 +131,10 @@ def cases():
                    "AAA0BBB-0:00:01,M3.2.0,M11.1.0", "<+0030>-0:30<-0030>0:30,M6.1.0,M6.2.0", "EST5EDT,M3.6.0,M11.0.0", "EST5EDT,", "EST5EDT,M3.2.0", "AAA5BBB,M3.+2.0, M11.1.0/ 3"):
         c.append(("edge of the rule strings, " + string, string, {}, 60, [utc(2026, 3, 8, 8), utc(2026, 12, 14)],
                   2 * DAY))
+    # A name without an offset: UTC all the time, also in year 1, whose
+    # window reaches year 0, where glibc's answer under a rule cut short
+    # depends on the years asked before (the layer scans there).
+    c.append(("rule string without an offset, year 1", "rrrr", {}, 3600, [-62132940174], DAY))
     # No rules: the changes of "posixrules" where the zone data has it, else
     # the defaults.
     c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11), utc(2026, 12, 14)], DAY))
