@@ -79,7 +79,10 @@ int64_t glibc_search(const zone_map& map, seconds_t instant)
         return first_after(map.file, instant);
     int64_t low = 0;
     int64_t high = n - 1;
-    const seconds_t guess = (tzif_time(map.file, n - 1) - instant) / half_year_guess;
+    seconds_t distance;
+    if (__builtin_sub_overflow(tzif_time(map.file, n - 1), instant, &distance))
+        return 0; // glibc's own arithmetic overflows: not followed
+    const seconds_t guess = distance / half_year_guess;
     if (guess < n) {
         int64_t i = n - 1 - guess;
         if (instant < tzif_time(map.file, i)) {
@@ -118,6 +121,14 @@ const tz_rules& rules_of(const zone_map& map)
     return map.rules;
 }
 
+// True if the file's footer can be followed: one naming a daylight time
+// without rules makes glibc read "posixrules" in the middle of a
+// conversion, and take that file's data from then on.
+bool footer_followed(const zone_map& map)
+{
+    return !rules_of(map).wants_default_rules;
+}
+
 bool rules_type_at(const tz_rules& rules, seconds_t instant, map_type* type)
 {
     const int rule = rule_in_force(rules, instant);
@@ -145,7 +156,7 @@ bool file_type_at(const zone_map& map, seconds_t instant, map_type* type)
     }
     if (instant >= tzif_time(map.file, n - 1)) {
         if (map.rule_string != nullptr && utc_year_fits_tm(instant))
-            return rules_type_at(rules_of(map), instant, type);
+            return footer_followed(map) && rules_type_at(rules_of(map), instant, type);
         *type = file_type(map.file, tzif_type_of(map.file, n - 1));
         return true;
     }
@@ -221,12 +232,16 @@ bool add_file_candidates(const zone_map& map, seconds_t first, seconds_t last, s
     if (!map.sorted) {
         // The guess is (final_transition - instant) / half_year_guess, which
         // moves where instant - 1 and instant give different quotients.
-        const seconds_t from = final_transition - last;
-        const seconds_t to = final_transition - first;
+        seconds_t from, to;
+        if (__builtin_sub_overflow(final_transition, last, &from) ||
+            __builtin_sub_overflow(final_transition, first, &to))
+            return false; // times no real file has, and glibc's own arithmetic overflows too
         for (seconds_t k = from > 0 ? from / half_year_guess : 0; k <= to / half_year_guess + 1; ++k)
             add_candidate(final_transition - k * half_year_guess + 1, first, last, candidates, capacity, count);
     }
     if (map.rule_string != nullptr && last >= final_transition) {
+        if (!footer_followed(map))
+            return false;
         const seconds_t from = first > final_transition ? first : final_transition - 1;
         return add_rule_candidates(rules_of(map), from, last, candidates, capacity, count);
     }
