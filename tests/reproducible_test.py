@@ -43,6 +43,8 @@ def copy_source(destination):
 
 def commit_time():
     """The seconds of the source's last commit, or None outside git."""
+    if shutil.which("git") is None:
+        return None  # no git to ask (scripts/install-deps --tests installs it)
     r = subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"], capture_output=True, text=True)
     return int(r.stdout) if r.returncode == 0 and r.stdout.strip() else None
 
