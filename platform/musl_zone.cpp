@@ -25,6 +25,8 @@
 // uses int.  Each of these is mirrored here.
 #include "musl_zone.h"
 
+#include "change_candidates.h"
+
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -415,15 +417,6 @@ int64_t search(const musl_zone& zone, seconds_t instant)
         }
     }
     return a;
-}
-
-void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t* candidates, int capacity, int* count)
-{
-    if (instant <= first || instant > last)
-        return;
-    if (*count < capacity)
-        candidates[*count] = instant;
-    ++*count;
 }
 
 // Where the rules' answer can change in (first, last]: each rule year's

@@ -18,6 +18,8 @@
 // depends on where it starts looking.
 #include "zone_map.h"
 
+#include "change_candidates.h"
+
 #include <limits.h>
 #include <stdlib.h>
 
@@ -175,16 +177,6 @@ bool same_type(const map_type& a, const map_type& b)
         if (a.name[i] != b.name[i])
             return false;
     return true;
-}
-
-// Adds `instant` to the candidates if it lies in (first, last].
-void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t* candidates, int capacity, int* count)
-{
-    if (instant <= first || instant > last)
-        return;
-    if (*count < capacity)
-        candidates[*count] = instant;
-    ++*count;
 }
 
 // The instants at which the rules can change glibc's answer in
