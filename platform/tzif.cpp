@@ -156,10 +156,6 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
     const unsigned char* names = data->types + c.type * type_record_size;
     data->names = reinterpret_cast<const char*>(names);
     data->name_bytes = c.chars;
-    data->isstd = names + c.chars + leap_size;
-    data->isstd_count = c.isstd;
-    data->isut = data->isstd + c.isstd;
-    data->isut_count = c.isut;
 
     if (!type_indexes_valid(data->type_indexes, c.time, c.type))
         return tzif_rejected;
@@ -180,7 +176,9 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
 
     // The footer: "\n" then the string, whose last byte glibc never reads
     // (it is meant to be the closing "\n"), up to a '\0'.
-    unsigned char* footer = bytes + (data->isut - bytes) + c.isut;
+    // After the leap seconds, the isstd and isut flags, which glibc reads
+    // for nothing the map needs.
+    unsigned char* footer = bytes + (names - bytes) + c.chars + leap_size + c.isstd + c.isut;
     if (time_size == 8 && footer[0] == '\n') {
         bytes[size - 1] = '\0';
         if (footer[1] != '\0')

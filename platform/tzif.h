@@ -21,10 +21,6 @@ struct tzif_data {
     int64_t type_count;
     const char* names; // the abbreviations, name_bytes in all
     int64_t name_bytes;
-    const unsigned char* isstd; // isstd_count flags; a missing one is 0
-    int64_t isstd_count;
-    const unsigned char* isut;
-    int64_t isut_count;
     const char* footer;           // the TZ string past the last transition, null if none
     long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
 };
