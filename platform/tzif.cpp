@@ -55,13 +55,31 @@ bool read_header(const unsigned char* bytes, int64_t size, int64_t at, tzif_coun
     return true;
 }
 
+template <int time_size> seconds_t time_at(const unsigned char* times, int64_t i)
+{
+    const unsigned char* p = times + i * time_size;
+    return time_size == 8 ? read_be64(p) : static_cast<int32_t>(read_be32(p));
+}
+
 // True if no time of the table is before the one ahead of it.  Every time
-// passes through this loop, so it does nothing else.
+// passes through here, so four are compared at once, with one branch.
 template <int time_size> bool times_in_order(const unsigned char* times, int64_t count)
 {
-    seconds_t previous = INT64_MIN;
-    for (const unsigned char* p = times; p != times + count * time_size; p += time_size) {
-        const seconds_t at = time_size == 8 ? read_be64(p) : static_cast<int32_t>(read_be32(p));
+    if (count == 0)
+        return true;
+    seconds_t previous = time_at<time_size>(times, 0);
+    int64_t i = 1;
+    for (; i + 4 <= count; i += 4) {
+        const seconds_t a = time_at<time_size>(times, i);
+        const seconds_t b = time_at<time_size>(times, i + 1);
+        const seconds_t c = time_at<time_size>(times, i + 2);
+        const seconds_t d = time_at<time_size>(times, i + 3);
+        if ((a < previous) | (b < a) | (c < b) | (d < c))
+            return false;
+        previous = d;
+    }
+    for (; i < count; ++i) {
+        const seconds_t at = time_at<time_size>(times, i);
         if (at < previous)
             return false;
         previous = at;
@@ -69,26 +87,29 @@ template <int time_size> bool times_in_order(const unsigned char* times, int64_t
     return true;
 }
 
-// True if each of the `count` type indexes is below `type_count`.  Their
-// bitwise or bounds them all, and is taken eight bytes at a time; only
-// where that bound is too high is each looked at.
+// True if each of the `count` type indexes is below `type_count`.  Eight
+// are tested at once, as the bytes of one word, where the count is at most
+// 128: adding 128 - type_count to a byte sets its high bit exactly where it
+// is type_count or more, and no byte below 128 carries into the next (one
+// of 128 or more has its high bit set already, and fails whatever it
+// carries).
 bool type_indexes_valid(const unsigned char* indexes, int64_t count, int64_t type_count)
 {
-    uint64_t eight_ored = 0;
+    const uint64_t each_byte = 0x0101010101010101u;
+    const uint64_t high_bits = each_byte * 0x80u;
     int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t eight;
-        memcpy(&eight, indexes + i, sizeof eight);
-        eight_ored |= eight;
+    if (type_count >= 1 && type_count <= 128) {
+        const uint64_t raise = each_byte * static_cast<uint64_t>(128 - type_count);
+        uint64_t too_high = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t eight;
+            memcpy(&eight, indexes + i, sizeof eight);
+            too_high |= (eight + raise) | eight;
+        }
+        if ((too_high & high_bits) != 0)
+            return false;
     }
-    unsigned bound = 0;
-    for (int shift = 0; shift < 64; shift += 8)
-        bound |= static_cast<unsigned>(eight_ored >> shift) & 0xffu;
     for (; i < count; ++i)
-        bound |= indexes[i];
-    if (bound < type_count)
-        return true;
-    for (i = 0; i < count; ++i)
         if (indexes[i] >= type_count)
             return false;
     return true;
@@ -197,8 +218,7 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
 
 seconds_t tzif_time(const tzif_data& data, int64_t i)
 {
-    const unsigned char* p = data.times + i * data.time_size;
-    return data.time_size == 8 ? read_be64(p) : static_cast<int32_t>(read_be32(p));
+    return data.time_size == 8 ? time_at<8>(data.times, i) : time_at<4>(data.times, i);
 }
 
 int tzif_type_of(const tzif_data& data, int64_t i)

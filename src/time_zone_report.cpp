@@ -2,7 +2,6 @@
 // GetTimeZoneInformation returns them, in a fixed 17-line form.
 #include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "time_zone_api.h"
 
@@ -21,8 +20,10 @@ static int finish_output(bool written)
 #endif
     if (flushed && written)
         return 0;
-    int error = errno != 0 ? errno : EIO;
-    fprintf(stderr, "time_zone_report: write error: %s\n", strerror(error));
+    // perror: one import where fprintf, stderr and strerror are three.
+    if (errno == 0)
+        errno = EIO;
+    perror("time_zone_report: write error");
     return 1;
 }
 

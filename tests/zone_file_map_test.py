@@ -137,6 +137,15 @@ class HandMadeFiles(unittest.TestCase):
         # by the footer ("JST") after.
         ("out of order", tzif(transitions=((utc(2026, 7, 1), 1), (utc(2000, 1, 1), 0)), types=(JST, OLD_DST),
                               footer=b"JST-9"), [utc(2026, 7, 1)]),
+        # The same, the times out of order where they are compared four
+        # at a time, and the type indexes where they are tested eight at a
+        # time: an index of 2 among two types, and one of 200.
+        ("out of order among five", tzif(transitions=((utc(2026, 7, 1), 1),) + tuple(
+            (utc(2000 + i, 1, 1), 0) for i in range(4)), types=(JST, OLD_DST), footer=b"JST-9"), [utc(2026, 7, 1)]),
+        ("type index 2 of two, ninth of sixteen", tzif(transitions=tuple(
+            (utc(1910 + i, 1, 1), 2 if i == 9 else i % 2) for i in range(16)), types=(JST, OLD_DST)), None),
+        ("type index 200 of two, third of sixteen", tzif(transitions=tuple(
+            (utc(1910 + i, 1, 1), 200 if i == 2 else i % 2) for i in range(16)), types=(JST, OLD_DST)), None),
         ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), []),
         ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2), []),
         # A version 2 file must have at least two bytes of footer.
