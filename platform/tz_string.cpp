@@ -303,41 +303,52 @@ void read_tz_string(const char* tz, tz_rules* rules)
         read_rule(&tz, daylight, rules);
 }
 
+namespace {
+
+// The changes of `year`, computed once while the year keeps its slot;
+// null where glibc cannot compute them.
+const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
+{
+    year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
+    if (slot.known && slot.year == year)
+        return &slot;
+    slot.known = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
+                 rule_change(rules.rule[daylight], year, &slot.to_standard);
+    if (!slot.known)
+        return nullptr;
+    slot.year = year;
+    slot.year_start = days_from_civil(year, 1, 1) * seconds_per_day;
+    slot.next_year_start = days_from_civil(year + 1, 1, 1) * seconds_per_day;
+    return &slot;
+}
+
+} // namespace
+
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {
-    if (!rules.cached || rules.cached_year != year) {
-        if (!rule_change(rules.rule[standard], year, &rules.cached_to_daylight) ||
-            !rule_change(rules.rule[daylight], year, &rules.cached_to_standard)) {
-            rules.cached = false;
-            return false;
-        }
-        rules.cached = true;
-        rules.cached_year = year;
-        rules.cached_year_start = rules.cached_next_year_start = 0; // not known here
-    }
-    *to_standard = rules.cached_to_standard;
-    *to_daylight = rules.cached_to_daylight;
+    const year_changes* changes = changes_of_year(rules, year);
+    if (changes == nullptr)
+        return false;
+    *to_standard = changes->to_standard;
+    *to_daylight = changes->to_daylight;
     return true;
 }
 
 int rule_in_force(const tz_rules& rules, seconds_t instant)
 {
-    seconds_t to_standard, to_daylight;
-    if (rules.cached && instant >= rules.cached_year_start && instant < rules.cached_next_year_start) {
-        to_standard = rules.cached_to_standard;
-        to_daylight = rules.cached_to_daylight;
-    } else {
-        const int64_t year = civil_from_days(floor_div(instant, seconds_per_day)).year;
-        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
-            return -1;
-        rules.cached_year_start = days_from_civil(year, 1, 1) * seconds_per_day;
-        rules.cached_next_year_start = days_from_civil(year + 1, 1, 1) * seconds_per_day;
-    }
+    const year_changes* changes = nullptr;
+    for (const year_changes& kept : rules.kept)
+        if (kept.known && instant >= kept.year_start && instant < kept.next_year_start)
+            changes = &kept;
+    if (changes == nullptr)
+        changes = changes_of_year(rules, civil_from_days(floor_div(instant, seconds_per_day)).year);
+    if (changes == nullptr)
+        return -1;
     // glibc's test for the southern hemisphere: daylight time across the
     // new year.
-    if (to_daylight > to_standard)
-        return instant < to_standard || instant >= to_daylight ? daylight : standard;
-    return instant >= to_daylight && instant < to_standard ? daylight : standard;
+    if (changes->to_daylight > changes->to_standard)
+        return instant < changes->to_standard || instant >= changes->to_daylight ? daylight : standard;
+    return instant >= changes->to_daylight && instant < changes->to_standard ? daylight : standard;
 }
 
 } // namespace posix_tz

@@ -26,13 +26,21 @@ const int julian_0 = 0;       // "n": days from 1 January, 0-365, leap days coun
 const int julian_1 = 1;       // "Jn": 1-365, 29 February never counted
 const int month_week_day = 2; // "Mm.w.d"
 
+// The two changes of one UTC year.
+struct year_changes {
+    bool known;
+    int64_t year;
+    seconds_t year_start, next_year_start; // its first second, and the next year's
+    seconds_t to_standard, to_daylight;
+};
+
+// Years whose changes are kept: a window and the years around it that a
+// record asks about, each in the slot of its year modulo this.
+const int years_kept = 4;
+
 struct tz_rules {
     tz_rule rule[2]; // standard, daylight
-    // The changes of the UTC year last asked about, as glibc keeps them.
-    mutable bool cached;
-    mutable int64_t cached_year;
-    mutable seconds_t cached_year_start, cached_next_year_start; // its first second, and the next year's
-    mutable seconds_t cached_to_standard, cached_to_daylight;
+    mutable year_changes kept[years_kept];
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
     // if it reads one; `rule` holds the defaults, M3.2.0,M11.1.0, that it

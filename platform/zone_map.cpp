@@ -51,6 +51,10 @@ int64_t utc_year(seconds_t instant)
 // cannot, and a file then keeps its last type.
 bool utc_year_fits_tm(seconds_t instant)
 {
+    // 2^55 seconds, about 1.1 billion years, is well inside an int's years.
+    const seconds_t surely_fits = seconds_t(1) << 55;
+    if (instant > -surely_fits && instant < surely_fits)
+        return true;
     const int64_t tm_year = utc_year(instant) - 1900;
     return tm_year >= INT_MIN && tm_year <= INT_MAX;
 }
