@@ -379,6 +379,10 @@ void use_zone_file(zone_map* map)
 
 #if defined(__GLIBC__)
 
+// glibc's default zone directory, and its file for TZ unset.
+const char* const system_zone_directory = "/usr/share/zoneinfo";
+const char* const system_default_zone = "/etc/localtime";
+
 // Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
 // they do not fit.
 bool join_path(char* path, size_t size, const char* dir, const char* name)
@@ -402,7 +406,7 @@ int open_zone_file(const char* name)
     char path[4096];
     const char* dir = getenv("TZDIR");
     if (dir == nullptr || *dir == '\0')
-        dir = "/usr/share/zoneinfo";
+        dir = system_zone_directory;
     // An absolute name: no directory, and the slash put back by the join.
     const bool joined =
         *name == '/' ? join_path(path, sizeof path, nullptr, name + 1) : join_path(path, sizeof path, dir, name);
@@ -426,6 +430,13 @@ bool same_text(const char* a, const char* b)
     while (*a != '\0' && *a == *b)
         ++a, ++b;
     return *a == *b;
+}
+
+bool starts_with(const char* text, const char* start)
+{
+    while (*start != '\0' && *text == *start)
+        ++text, ++start;
+    return *start == '\0';
 }
 
 // A rule string.  Without rules, glibc takes the changes from the file
@@ -479,24 +490,39 @@ void clear_zone_map(zone_map* map)
 
 } // namespace
 
+#if defined(__GLIBC__)
+
+bool refused_in_secure_process(const char* name)
+{
+    if (*name == '/' && !same_text(name, system_default_zone) && !starts_with(name, system_zone_directory))
+        return true;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (starts_with(p, "../"))
+            return true;
+    return false;
+}
+
+#endif
+
 void load_zone_map(zone_map* map)
 {
     clear_zone_map(map);
 #if defined(__GLIBC__)
-    // A set-user-ID or otherwise secure process: glibc refuses some paths
-    // there; draw no map.
-    if (getauxval(AT_SECURE) != 0)
-        return;
     const char* tz = getenv("TZ");
     if (tz != nullptr && *tz == '\0')
         tz = "Universal";
     if (tz != nullptr && *tz == ':')
         ++tz;
-    const char* name = tz != nullptr ? tz : "/etc/localtime";
+    const char* name = tz != nullptr ? tz : system_default_zone;
+    // A name glibc refuses in a set-user-ID or otherwise secure process:
+    // there, draw no map.  (Asked only for such names: the question costs
+    // a lazily bound process a symbol lookup.)
+    if (refused_in_secure_process(name) && getauxval(AT_SECURE) != 0)
+        return;
     const tzif_verdict verdict = read_named_zone_file(name, map);
     if (verdict == tzif_read)
         use_zone_file(map);
-    else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, "/etc/localtime")))
+    else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
         map->kind = map_utc;
     else if (verdict == tzif_rejected)
         use_rule_string(name, map);

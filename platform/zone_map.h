@@ -48,6 +48,15 @@ void load_zone_map_from_file(int fd, zone_map* map);
 
 void release_zone_map(zone_map* map);
 
+#if defined(__GLIBC__)
+// True if glibc refuses to read the zone file `name` (TZ, its ':' dropped)
+// in a set-user-ID or otherwise secure process: an absolute name other
+// than /etc/localtime and those that start with its zone directory,
+// "/usr/share/zoneinfo" (compared as a prefix, as glibc compares it), or
+// any name with "../" in it.
+bool refused_in_secure_process(const char* name);
+#endif
+
 // A local time type as the map has it.
 struct map_type {
     long utc_offset;
