@@ -26,6 +26,7 @@
 #include "musl_zone.h"
 
 #include "change_candidates.h"
+#include "tzif.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -189,10 +190,7 @@ uint32_t read_be32(const unsigned char* p)
 
 seconds_t table_time(const musl_zone& zone, int64_t i)
 {
-    const unsigned char* p = zone.times + i * zone.time_size;
-    if (zone.time_size == 4)
-        return static_cast<int32_t>(read_be32(p));
-    return static_cast<int64_t>((uint64_t(read_be32(p)) << 32) | read_be32(p + 4));
+    return tzif_table_time(zone.times, zone.time_size, i);
 }
 
 long type_offset(const musl_zone& zone, int64_t type)
@@ -538,17 +536,7 @@ int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seco
     } else if (n > 0) {
         // In a table in order: its times in the window, and the rules from
         // the last on (at every instant, with one transition).
-        int64_t i = 0;
-        if (zone.in_order) {
-            int64_t high = n;
-            while (i < high) {
-                const int64_t middle = i + (high - i) / 2;
-                if (table_time(zone, middle) <= first)
-                    i = middle + 1;
-                else
-                    high = middle;
-            }
-        }
+        int64_t i = zone.in_order ? tzif_first_time_after(zone.times, zone.time_size, n, first) : 0;
         for (; i < n; ++i) {
             const seconds_t at = table_time(zone, i);
             if (zone.in_order && at > last)

@@ -216,9 +216,28 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
     return tzif_read;
 }
 
+seconds_t tzif_table_time(const unsigned char* times, int time_size, int64_t i)
+{
+    return time_size == 8 ? time_at<8>(times, i) : time_at<4>(times, i);
+}
+
+int64_t tzif_first_time_after(const unsigned char* times, int time_size, int64_t count, seconds_t instant)
+{
+    int64_t low = 0;
+    int64_t high = count;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (tzif_table_time(times, time_size, middle) <= instant)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 seconds_t tzif_time(const tzif_data& data, int64_t i)
 {
-    return data.time_size == 8 ? time_at<8>(data.times, i) : time_at<4>(data.times, i);
+    return tzif_table_time(data.times, data.time_size, i);
 }
 
 int tzif_type_of(const tzif_data& data, int64_t i)

@@ -36,6 +36,12 @@ enum tzif_verdict {
 // reads.
 tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data);
 
+// Time `i` of a table of big-endian times `time_size` (4 or 8) bytes long,
+// as TZif files hold them; and the index of the first of the `count` times
+// of such a table, in order, that is after `instant`.
+seconds_t tzif_table_time(const unsigned char* times, int time_size, int64_t i);
+int64_t tzif_first_time_after(const unsigned char* times, int time_size, int64_t count, seconds_t instant);
+
 // Transition `i`'s time, its type, and a type's UTC offset and flags.
 seconds_t tzif_time(const tzif_data& data, int64_t i);
 int tzif_type_of(const tzif_data& data, int64_t i);

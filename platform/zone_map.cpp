@@ -63,16 +63,7 @@ bool utc_year_fits_tm(seconds_t instant)
 // search finds what glibc's finds.
 int64_t first_after(const tzif_data& file, seconds_t instant)
 {
-    int64_t low = 0;
-    int64_t high = file.time_count;
-    while (low < high) {
-        const int64_t middle = low + (high - low) / 2;
-        if (tzif_time(file, middle) <= instant)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return tzif_first_time_after(file.times, file.time_size, file.time_count, instant);
 }
 
 // glibc's search for the transition in force at `instant`, with
