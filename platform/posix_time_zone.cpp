@@ -173,11 +173,14 @@ int find_changes(const local_time_source& source, c_library* library, const know
 
 // The window of the local year `year` for the offsets `lowest` to
 // `highest` and a clock up to `leap_reach` seconds apart from the instant.
+// Changes are found in (first, last], so the window starts a second before
+// the earliest instant whose clock can read the year's first second: a
+// change there belongs to the year.
 void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, seconds_t* first, seconds_t* last)
 {
     const seconds_t before = highest + leap_reach > least_margin ? highest + leap_reach : least_margin;
     const seconds_t after = leap_reach - lowest > least_margin ? leap_reach - lowest : least_margin;
-    *first = days_from_civil(year, 1, 1) * seconds_per_day - before;
+    *first = days_from_civil(year, 1, 1) * seconds_per_day - before - 1;
     *last = days_from_civil(year + 1, 1, 1) * seconds_per_day + after;
 }
 
@@ -252,16 +255,18 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(&map);
-    c_library library = {map.kind != map_none ? &map : nullptr, false, false};
-    const local_time_source source = {c_library_local_time, c_library_change_at_reading, &library};
-    DWORD status = time_zone_information_at(source, &library, instant, tzi);
-    if (library.map_unusable) {
-        // The map is not the C library's data (a zone file replaced since
-        // the C library read it), or cannot tell the year: the year is
-        // scanned instead.
-        library = {nullptr, false, false};
+    bool scan = map.kind == map_none;
+    DWORD status = TIME_ZONE_ID_INVALID;
+    if (!scan) {
+        c_library library = {&map, false, false};
+        const local_time_source source = {c_library_local_time, c_library_change_at_reading, &library};
         status = time_zone_information_at(source, &library, instant, tzi);
+        // The map is not the C library's data (a zone file replaced since
+        // the C library read it), or cannot tell the year: scan it instead.
+        scan = library.map_unusable;
     }
+    if (scan)
+        status = scanned_time_zone_information_at(instant, tzi);
     release_zone_map(&map);
     return status;
 }
@@ -270,6 +275,14 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION t
 {
     c_library library = {nullptr, false, false};
     const local_time_source source = {c_library_local_time, nullptr, &library};
+    // Without a map nothing tells whether the C library's first answer
+    // changed its data: glibc reads "posixrules" in the middle of its first
+    // conversion past a zone file's last transition, where the footer names
+    // a daylight time without rules.  Its answers from then on are the ones
+    // every later question gets, `date`'s included: the instant is asked
+    // once before the year is scanned.
+    local_time_type first_answer;
+    local_time_at(source, instant, &first_answer);
     return time_zone_information_at(source, &library, instant, tzi);
 }
 

@@ -120,6 +120,14 @@ bool any_negative(const tzif_counts& c)
     return c.isut < 0 || c.isstd < 0 || c.leap < 0 || c.time < 0 || c.type < 0 || c.chars < 0;
 }
 
+// The bytes of the block after a header with counts `c`, with times
+// `time_size` bytes long: the times, their type indexes, the types, the
+// names, the leap seconds and the two flag arrays.
+int64_t block_size(const tzif_counts& c, int time_size)
+{
+    return c.time * (time_size + 1) + c.type * type_record_size + c.chars + c.leap * (time_size + 4) + c.isstd + c.isut;
+}
+
 } // namespace
 
 tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
@@ -143,7 +151,7 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
             break;
         // Any version but '\0': skip the 32-bit block for the 64-bit one.
         time_size = 8;
-        at += c.time * 5 + c.type * type_record_size + c.chars + c.leap * 8 + c.isstd + c.isut;
+        at += block_size(c, 4);
     }
 
     const int64_t table = c.time * (time_size + 1) + c.type * type_record_size + c.chars;
@@ -164,7 +172,7 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
         // At least "\n" and one more byte for the footer.
         if (rest - c.isut - 1 == 0)
             return tzif_rejected;
-    } else if (size - at < table + leap_size + c.isstd + c.isut) {
+    } else if (size - at < block_size(c, time_size)) {
         return tzif_rejected; // a read comes short
     }
 
@@ -205,15 +213,29 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data)
         if (footer[1] != '\0')
             data->footer = reinterpret_cast<const char*>(footer + 1);
     }
-
-    // Where glibc finds no standard-time name it asserts that the file
-    // has a single type, and stops the process otherwise.
-    bool standard_named = false;
-    for (int64_t i = 0; i < c.time && !standard_named; ++i)
-        standard_named = !tzif_is_dst(*data, data->type_indexes[i]);
-    if (!standard_named && c.type != 1)
-        return tzif_unknown;
     return tzif_read;
+}
+
+int64_t tzif_size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_size)
+{
+    const int64_t first_header = header_size < file_size ? header_size : file_size;
+    if (have < first_header)
+        return first_header;
+    tzif_counts c;
+    unsigned char version = 0;
+    if (!read_header(bytes, have, 0, &c, &version) || any_negative(c))
+        return have;
+    const int64_t after_first_block = header_size + block_size(c, 4);
+    if (version == '\0')
+        return after_first_block < file_size ? after_first_block : file_size;
+    const int64_t second_header = after_first_block + header_size;
+    if (second_header > file_size)
+        return have; // glibc's read of the second header comes short
+    if (have < second_header)
+        return second_header;
+    // The 64-bit block and the footer: glibc takes all that follows the
+    // block as the footer, so it reads to the end of the file.
+    return file_size;
 }
 
 seconds_t tzif_table_time(const unsigned char* times, int time_size, int64_t i)

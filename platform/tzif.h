@@ -28,8 +28,17 @@ struct tzif_data {
 enum tzif_verdict {
     tzif_read,     // glibc reads the file: `data` holds what it reads
     tzif_rejected, // glibc rejects it and reads TZ as a rule string
-    tzif_unknown,  // neither can be told (glibc would stop the process, or it is not worth following)
+    tzif_unknown,  // neither can be told (counts glibc reads as enormous sizes: not worth following)
 };
+
+// How many of a zone file's first bytes glibc reads, as far as its first
+// `have` bytes at `bytes` tell, in a file of `file_size` bytes: the
+// header; in a file past version 1, the second header after the first
+// block; then the block the header in use counts, and in a file past
+// version 1 the rest of the file, its footer.  `have` where no more is
+// wanted (a file glibc rejects, or one read far enough); never more than
+// `file_size`.
+int64_t tzif_size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_size);
 
 // What glibc makes of the `size` bytes at `bytes` as a zone file.  The
 // footer is ended in place, on the file's last byte, which glibc never

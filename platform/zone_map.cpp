@@ -24,6 +24,7 @@
 #include <stdlib.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__) || defined(__linux__)
 #include <sys/auxv.h>
@@ -37,6 +38,12 @@ namespace {
 const seconds_t half_year_guess = 15778476;
 // glibc searches linearly this many transitions from its guess.
 const int64_t linear_search_span = 10;
+
+// The most of a zone file the layer reads: far above any real one (the
+// largest of tzdata's are under 4 KiB) and the tests' crafted ones (72 KiB),
+// small enough to hold in memory.  A file whose headers ask glibc to read
+// more is not followed: its year is scanned.
+const int64_t largest_zone_file = 1 << 20;
 
 // Room for the candidate instants of a window on the stack; more go on
 // the heap.
@@ -118,12 +125,25 @@ const tz_rules& rules_of(const zone_map& map)
     return map.rules;
 }
 
-// True if the file's footer can be followed: one naming a daylight time
-// without rules makes glibc read "posixrules" in the middle of a
-// conversion, and take that file's data from then on.
+bool c_library_takes_posixrules();
+
+// True if the file's footer can be followed.  One naming a daylight time
+// without rules makes glibc look for "posixrules" in the middle of its
+// first conversion past the last transition.  Where it reads that file, it
+// takes its data from then on, which is not followed.  Where it does not,
+// the footer has the default rules, and glibc drops the file's table:
+// from then on it gives the footer's answer at every instant, before the
+// last transition too (the C library's answers then disagree with the map
+// there, and the year is scanned).
 bool footer_followed(const zone_map& map)
 {
-    return !rules_of(map).wants_default_rules;
+    if (!rules_of(map).wants_default_rules)
+        return true;
+    if (!map.posixrules_asked) {
+        map.posixrules_taken = c_library_takes_posixrules();
+        map.posixrules_asked = true;
+    }
+    return !map.posixrules_taken;
 }
 
 bool rules_type_at(const tz_rules& rules, seconds_t instant, map_type* type)
@@ -323,41 +343,80 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
     return changes;
 }
 
-// Reads the whole file at `fd` into the map's room, or the heap where it
-// is larger; false if it cannot be read.
-bool read_whole_file(int fd, zone_map* map, int64_t* size)
+// Makes room in the map for `size` bytes, keeping those in it; false if
+// there is no memory for them.
+bool reserve(zone_map* map, int64_t size)
 {
-    int64_t capacity = sizeof map->room;
-    int64_t filled = 0;
-    for (;;) {
-        const ssize_t got = pread(fd, map->bytes + filled, static_cast<size_t>(capacity - filled), filled);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        filled += got;
-        if (filled == capacity) {
-            unsigned char* larger = static_cast<unsigned char*>(malloc(static_cast<size_t>(capacity * 2)));
-            if (larger == nullptr)
-                return false;
-            for (int64_t i = 0; i < filled; ++i)
-                larger[i] = map->bytes[i];
-            if (map->bytes != map->room)
-                free(map->bytes);
-            map->bytes = larger;
-            capacity *= 2;
-        }
-    }
-    *size = filled;
+    if (size <= map->capacity)
+        return true;
+    unsigned char* larger = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+    if (larger == nullptr)
+        return false;
+    for (int64_t i = 0; i < map->capacity; ++i)
+        larger[i] = map->bytes[i];
+    if (map->bytes != map->room)
+        free(map->bytes);
+    map->bytes = larger;
+    map->capacity = size;
     return true;
 }
 
+// Reads the file's bytes from `have` up to `wanted` into the map; returns
+// how many of its first bytes the map then holds (fewer where the file
+// ends sooner), or -1 if it cannot be read.
+int64_t read_up_to(int fd, zone_map* map, int64_t have, int64_t wanted)
+{
+    if (!reserve(map, wanted))
+        return -1;
+    while (have < wanted) {
+        const ssize_t got = pread(fd, map->bytes + have, static_cast<size_t>(wanted - have), have);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break; // the file is shorter than it was
+        have += got;
+    }
+    return have;
+}
+
+// The size of the regular file at `fd`: -1 if it is not one, or cannot be
+// asked.  What the C library read from anything else (a device, a pipe)
+// cannot be read again.
+int64_t regular_file_size(int fd, bool* is_directory)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    *is_directory = S_ISDIR(st.st_mode);
+    return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Reads the bytes glibc reads of the zone file at `fd`, as its headers
+// say, and what glibc makes of them.
 tzif_verdict read_zone_file(int fd, zone_map* map)
 {
-    int64_t size = 0;
-    if (!read_whole_file(fd, map, &size))
-        return tzif_rejected; // glibc's reads fail alike, on a directory for one
-    return read_tzif(map->bytes, size, &map->file);
+    bool is_directory = false;
+    const int64_t file_size = regular_file_size(fd, &is_directory);
+    if (is_directory)
+        return tzif_rejected; // glibc's read fails: TZ is a rule string
+    if (file_size < 0)
+        return tzif_unknown;
+    int64_t have = 0;
+    for (;;) {
+        const int64_t wanted = tzif_size_glibc_reads(map->bytes, have, file_size);
+        if (wanted <= have)
+            break;
+        if (wanted > largest_zone_file)
+            return tzif_unknown;
+        const int64_t got = read_up_to(fd, map, have, wanted);
+        if (got < 0)
+            return tzif_rejected; // glibc's reads fail alike
+        const bool file_ended = got < wanted;
+        have = got;
+        if (file_ended)
+            break;
+    }
+    return read_tzif(map->bytes, have, &map->file);
 }
 
 // The map of a file glibc reads.
@@ -430,19 +489,24 @@ bool starts_with(const char* text, const char* start)
     return *start == '\0';
 }
 
+// True if glibc takes the changes of a rule string without rules from the
+// zone data's "posixrules" file, read into `scratch`: where it reads one
+// with two types or more (or one not followed).
+bool glibc_takes_posixrules(zone_map* scratch)
+{
+    const tzif_verdict verdict = read_named_zone_file("posixrules", scratch);
+    return verdict == tzif_unknown || (verdict == tzif_read && scratch->file.type_count >= 2);
+}
+
 // A rule string.  Without rules, glibc takes the changes from the file
-// "posixrules" where it reads one with two types or more, each moved by
-// the difference between the string's offsets and the file's; that is not
-// followed here, and the year is scanned.  Without that file, the string
-// has the default rules.
+// "posixrules" where it reads one, each moved by the difference between
+// the string's offsets and the file's; that is not followed here, and the
+// year is scanned.  Without that file, the string has the default rules.
 void use_rule_string(const char* tz, zone_map* map)
 {
     map->rule_string = tz;
     map->kind = map_rules;
-    if (!rules_of(*map).wants_default_rules)
-        return;
-    const tzif_verdict verdict = read_named_zone_file("posixrules", map);
-    if (verdict == tzif_unknown || (verdict == tzif_read && map->file.type_count >= 2))
+    if (rules_of(*map).wants_default_rules && glibc_takes_posixrules(map))
         map->kind = map_none;
 }
 
@@ -453,11 +517,13 @@ void load_musl_map(zone_map* map)
 {
     int fd = -1;
     const char* rule_string = nullptr;
-    int64_t size = 0;
     if (find_musl_zone(getenv("TZ"), &fd, &rule_string) == musl_source_file) {
-        const bool read = read_whole_file(fd, map, &size);
+        // musl maps the whole file.
+        bool is_directory = false;
+        const int64_t file_size = regular_file_size(fd, &is_directory);
+        const int64_t size = file_size > 0 && file_size <= largest_zone_file ? read_up_to(fd, map, 0, file_size) : -1;
         close(fd);
-        if (!read || size == 0)
+        if (size <= 0)
             return;
         if (read_musl_zone(map->bytes, size, nullptr, &map->musl))
             map->kind = map_musl;
@@ -476,7 +542,22 @@ void clear_zone_map(zone_map* map)
     map->sorted = false;
     map->rule_string = nullptr;
     map->rules_read = false;
+    map->posixrules_asked = false;
     map->bytes = map->room;
+    map->capacity = sizeof map->room;
+}
+
+bool c_library_takes_posixrules()
+{
+#if defined(__GLIBC__)
+    zone_map scratch;
+    clear_zone_map(&scratch);
+    const bool taken = glibc_takes_posixrules(&scratch);
+    release_zone_map(&scratch);
+    return taken;
+#else
+    return true; // a file's footer without rules, under another C library: not followed
+#endif
 }
 
 } // namespace
@@ -537,6 +618,7 @@ void release_zone_map(zone_map* map)
     if (map->bytes != map->room)
         free(map->bytes);
     map->bytes = map->room;
+    map->capacity = sizeof map->room;
     map->kind = map_none;
 }
 

@@ -32,8 +32,13 @@ struct zone_map {
     const char* rule_string; // null: none
     mutable bool rules_read;
     mutable tz_rules rules;
+    // Whether glibc takes a footer without rules from "posixrules",
+    // asked of the zone data when first needed.
+    mutable bool posixrules_asked;
+    mutable bool posixrules_taken;
     musl_zone musl;       // with map_musl
     unsigned char* bytes; // the file, on the heap where it is larger than `room`
+    int64_t capacity;     // the bytes there is room for at `bytes`
     unsigned char room[8192];
 };
 

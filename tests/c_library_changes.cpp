@@ -10,12 +10,20 @@
 //       since 1970-01-01 00:00 of that clock, read from localtime_r's clock
 //       fields a second earlier.  Then "offset INSTANT OFFSET" for each
 //       INSTANT.  Exits 1 if an instant cannot be converted.
+//   c_library_changes --asked-first AT FIRST LAST STEP [INSTANT...]
+//       the same in a process whose first question is AT, as the program's
+//       is the instant it reports on: glibc's data can change at a
+//       conversion (a zone file's footer without rules makes it read
+//       "posixrules", or drop the file's table, at its first conversion past
+//       the last transition), and the answers from then on are the ones the
+//       program sees.
 //
 // STEP must be no longer than the shortest stretch of one offset, or two
 // changes could hide each other: 60 finds every change of a zone whose
 // offsets each last a minute or more.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 namespace {
@@ -55,8 +63,16 @@ bool offset_at(long long instant, long* offset, long long* clock)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && strcmp(argv[1], "--asked-first") == 0) {
+        long offset;
+        long long clock;
+        if (!offset_at(atoll(argv[2]), &offset, &clock))
+            unconvertible(atoll(argv[2]));
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: c_library_changes FIRST LAST STEP [INSTANT...]\n");
+        fprintf(stderr, "usage: c_library_changes [--asked-first AT] FIRST LAST STEP [INSTANT...]\n");
         return 2;
     }
     const long long first = atoll(argv[1]);

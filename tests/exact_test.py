@@ -17,6 +17,8 @@ EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
 TZDIR: each crafted file is then named by its absolute path in TZ.
 """
 import os
+import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -37,6 +39,8 @@ APRIL_28 = utc(2026, 4, 28, 1, 45)  # two days of +2 h from here fit between two
 TWO_DAYS = ((APRIL_28, 1), (APRIL_28 + 2 * DAY, 0))
 UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
 IN_1951 = ((utc(1951, 5, 5, 15), 0),)
+ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
+PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
 
 
 def short_daylight_strings():
@@ -93,6 +97,18 @@ def cases():
          tzif(transitions=((utc(1990, 1, 1), 0), (utc(1980, 1, 1), 0)) + TWO_DAYS, types=UTC_AND_PLUS_2)),
         ("footer with two days of daylight time",
          tzif(transitions=((utc(2025, 6, 1), 0),), types=UTC_AND_PLUS_2, footer=b"AAA0BBB,J32,J34")),
+        # Types that are all daylight time: glibc reads such a file as any
+        # other, using the first type before the first transition.
+        ("every type daylight time", tzif(transitions=TWO_DAYS, types=ALL_DAYLIGHT, footer=b"AAA-1")),
+        ("every type daylight time, no transitions", tzif(types=ALL_DAYLIGHT, footer=b"AAA-1")),
+        # A footer naming a daylight time without rules, in a TZDIR without
+        # "posixrules": glibc gives it the default rules, M3.2.0,M11.1.0,
+        # and keeps the table before the last transition until it is asked
+        # past it.  Two days of +2 h in the table, the last transition after
+        # them.
+        ("footer without rules, no posixrules",
+         tzif(transitions=((utc(2000, 1, 1), 0),) + TWO_DAYS + ((utc(2026, 6, 1), 0),), types=PLUS_1_AND_PLUS_2,
+              footer=b"AAA-1BBB")),
     ]
     for what, data in read:
         c.append(("file glibc reads: " + what, "zone", {"zone": data}, 3600, in_2026, DAY))
@@ -107,6 +123,13 @@ def cases():
         ("+400 days", 400 * DAY, tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)),
                                       types=((0, 0), (400 * DAY, 1)))),
     ]
+    # A change whose moment on the clock before it is the year's very
+    # first second, at the window's own first second: +26 h to +1 h at
+    # 2025-12-30 22:00 UTC, 2026-01-01 00:00 on the +26 h clock.
+    beyond.append(("+26 h, a change at the first second of the year", 26 * 3600,
+                   tzif(transitions=((utc(2000, 1, 1), 0), (utc(2025, 12, 30, 22), 1), (utc(2026, 5, 1), 2),
+                                     (utc(2026, 10, 1), 1)), types=((26 * 3600, 0), (3600, 1, 4), (7200, 1, 8)),
+                        footer=b"AAA-1")))
     for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
@@ -141,19 +164,20 @@ def cases():
     return c
 
 
-def brute_force(env, first, last, shortest, instants):
+def brute_force(env, asked_first, first, last, shortest, instants, pass_fds=()):
     """The C library's changes in (first, last] as (instant, offset before,
-    offset after, clock before), and its offsets at `instants`; None if it
-    cannot convert an instant there.  The interval is split among JOBS
-    processes."""
+    offset after, clock before), and its offsets at `instants`, in
+    processes whose first question is `asked_first`, as the program's is;
+    None if it cannot convert an instant there.  The interval is split
+    among JOBS processes."""
     step = 60 if shortest >= 60 else 1
     bounds = [first + (last - first) * i // harness.JOBS for i in range(harness.JOBS + 1)]
     parts = [(bounds[i], bounds[i + 1], instants if i == 0 else []) for i in range(harness.JOBS)]
 
     def run(part):
         lo, hi, at = part
-        r = subprocess.run([REFEREE, str(lo), str(hi), str(step), *map(str, at)], env=env, capture_output=True,
-                           text=True)
+        r = subprocess.run([REFEREE, "--asked-first", str(asked_first), str(lo), str(hi), str(step), *map(str, at)],
+                           env=env, capture_output=True, text=True, pass_fds=pass_fds)
         return r.stdout if r.returncode == 0 else None
 
     outputs = harness.in_threads(run, parts)
@@ -177,6 +201,63 @@ def records(env, instants, flags=()):
     return [probe.records([(t, env["TZ"])])[0] for t in instants]
 
 
+# What a run of the probe may take, in KiB of resident memory: the probe
+# itself takes a few MiB, a file read whole far more.
+LITTLE_MEMORY_KIB = 64 * 1024
+SANITIZED = b"__asan_init" in open(PROBE, "rb").read()
+
+
+def bounded_record(env, t, pass_fd):
+    """The layer's record at t in a process of its own, with `pass_fd` open
+    in it, and the peak of its resident memory in KiB.  Outside the
+    sanitizers its address space is limited to 1 GiB, so that a reader
+    without end fails instead of filling the machine."""
+    def limit():
+        if not SANITIZED:
+            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+    if SANITIZED:  # no allocation beyond 256 MiB: a null answer instead
+        options = [o for o in [env.get("ASAN_OPTIONS", "")] if o]
+        env = dict(env, ASAN_OPTIONS=":".join(options + ["allocator_may_return_null=1", "max_allocation_size_mb=256"]))
+
+    with tempfile.TemporaryFile() as out:
+        child = subprocess.Popen([PROBE], stdin=subprocess.PIPE, stdout=out, env=env, pass_fds=(pass_fd,),
+                                 preexec_fn=limit)
+        child.stdin.write(("%d %s\n" % (t, env["TZ"])).encode())
+        child.stdin.close()
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        text = out.read().decode()
+    if child.returncode != 0:
+        raise AssertionError("the probe exited with %d" % child.returncode)
+    return harness.Record(text.strip()), usage.ru_maxrss
+
+
+def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
+    """What is wrong with `record`, the layer's at t, by the C library's own
+    changes; [] if nothing."""
+    now = brute_force(env, t, t, t, shortest, [t], pass_fds)
+    if now is None:
+        return ["at %d: the C library cannot convert it" % t]
+    offset_now = now[1][t]
+    # The local year of t, with room for the largest offset.
+    year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
+    reach = largest_offset + 2 * DAY
+    found = brute_force(env, t, year_start - reach, year_end + reach, shortest, [], pass_fds)
+    if found is None:
+        if record.status != -1:
+            return ["at %d: status %d where the C library cannot convert the year" % (t, record.status)]
+        return []
+    # Each change at the instant its moment on the clock before it stands
+    # for: the judge reads local time as instant plus offset.
+    on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
+    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
+    if problem is not None:
+        return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
+    return []
+
+
 def judge_case(tz, files, shortest, instants, largest_offset, directory):
     """What is wrong with the layer's records for TZ=tz at `instants`, by
     the C library's own changes; [] if nothing."""
@@ -190,25 +271,7 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
             env["TZ"] = os.path.join(directory, tz)
     problems = []
     for t, record in zip(instants, records(env, instants)):
-        now = brute_force(env, t, t, shortest, [t])
-        if now is None:
-            problems.append("at %d: the C library cannot convert it" % t)
-            continue
-        offset_now = now[1][t]
-        # The local year of t, with room for the case's largest offset.
-        year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
-        reach = largest_offset + 2 * DAY
-        found = brute_force(env, year_start - reach, year_end + reach, shortest, [])
-        if found is None:
-            if record.status != -1:
-                problems.append("at %d: status %d where the C library cannot convert the year" % (t, record.status))
-            continue
-        # Each change at the instant its moment on the clock before it
-        # stands for: the judge reads local time as instant plus offset.
-        on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
-        kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
-        if problem is not None:
-            problems.append("at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8]))
+        problems += judge_record(record, env, t, shortest, largest_offset)
     return problems
 
 
@@ -217,6 +280,48 @@ class EveryKindOfTZ(unittest.TestCase):
         for what, tz, files, shortest, instants, largest_offset in cases():
             with self.subTest(what), tempfile.TemporaryDirectory() as directory:
                 self.assertEqual(judge_case(tz, files, shortest, instants, largest_offset, directory), [])
+
+    def test_tz_naming_a_device_or_a_pipe(self):
+        # glibc reads a zone file's header and stops where it is not TZif;
+        # the layer must read no more than that of a file it can read again,
+        # and nothing of a device or a pipe.  An endless file is read under
+        # a limit of the process's memory (under the sanitizers, whose
+        # shadow memory leaves no room for one, no allocation past 256 MiB),
+        # and its peak is asserted either way.
+        t = utc(2026, 7, 1)
+        endless = subprocess.Popen(["yes", "TZif2"], stdout=subprocess.PIPE)
+        try:
+            for what, tz in (("/dev/zero", "/dev/zero"), ("/dev/urandom", "/dev/urandom"),
+                             ("a pipe", "/proc/self/fd/%d" % endless.stdout.fileno())):
+                with self.subTest(what):
+                    env = dict(os.environ, TZ=tz)
+                    record, peak_kib = bounded_record(env, t, endless.stdout.fileno())
+                    self.assertLess(peak_kib, LITTLE_MEMORY_KIB)
+                    self.assertEqual(judge_record(record, env, t, 3600, DAY, (endless.stdout.fileno(),)), [])
+        finally:
+            endless.kill()
+            endless.wait()
+            endless.stdout.close()
+
+    def test_footer_without_rules_beside_posixrules(self):
+        # glibc reads "posixrules" in the middle of its first conversion past
+        # the file's last transition, and takes its transitions from then
+        # on: the report gives glibc's answers after that first conversion,
+        # at the instant asked, as `date` shows them, by either path.
+        posixrules = os.path.join(tzoracle.zoneinfo_dir(), "posixrules")
+        if not os.path.exists(posixrules):
+            print("SKIPPED: no posixrules in the zone data (Debian 13 ships it in tzdata-legacy)")
+            return
+        instants = [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)]
+        with tempfile.TemporaryDirectory() as directory:
+            shutil.copy(posixrules, os.path.join(directory, "posixrules"))
+            with open(os.path.join(directory, "zone"), "wb") as f:
+                f.write(tzif(transitions=((utc(2000, 1, 1), 0),), types=PLUS_1_AND_PLUS_2, footer=b"AAA-1BBB"))
+            env = dict(os.environ, TZ="zone", TZDIR=directory)
+            for flags in ((), ("--scan-only",)):
+                for t, record in zip(instants, records(env, instants, flags)):
+                    with self.subTest(flags=flags, at=t):
+                        self.assertEqual(judge_record(record, env, t, 3600, DAY), [])
 
     def test_leap_second_zones(self):
         zone = "right/America/New_York"

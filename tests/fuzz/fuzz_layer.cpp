@@ -8,6 +8,7 @@
 // as a file.  Values that could name a file outside the zoneinfo
 // tree (absolute paths, "..") are passed over: reading devices is not the
 // layer's business, and the hostile-environment tests cover real files.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,10 @@ void check_map(std::int64_t first, std::int64_t last)
     }
     for (int i = 0; i <= 64; ++i)
         instants[n++] = first + (last - first) / 64 * i;
+    // Asked in order, as the layer asks: glibc drops a zone file's table at
+    // its first conversion past the last transition where the footer has no
+    // rules, and answers for the footer at every instant from then on.
+    std::sort(instants, instants + n);
     for (int i = 0; i < n && map.kind != posix_tz::map_none; ++i) {
         const std::time_t t = static_cast<std::time_t>(instants[i]);
         struct tm tm;
