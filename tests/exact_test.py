@@ -308,6 +308,9 @@ class EveryKindOfTZ(unittest.TestCase):
         # the file's last transition, and takes its transitions from then
         # on: the report gives glibc's answers after that first conversion,
         # at the instant asked, as `date` shows them, by either path.
+        if MUSL:
+            print("SKIPPED: footers beside posixrules: musl reads no posixrules")
+            return
         posixrules = os.path.join(tzoracle.zoneinfo_dir(), "posixrules")
         if not os.path.exists(posixrules):
             print("SKIPPED: no posixrules in the zone data (Debian 13 ships it in tzdata-legacy)")
@@ -322,6 +325,27 @@ class EveryKindOfTZ(unittest.TestCase):
                 for t, record in zip(instants, records(env, instants, flags)):
                     with self.subTest(flags=flags, at=t):
                         self.assertEqual(judge_record(record, env, t, 3600, DAY), [])
+            for t in instants:
+                offset = brute_force(env, t, t, t, 3600, [t])[1][t]
+                shown = subprocess.run(["date", "-d", "@%d" % t, "+%z"], env=env, capture_output=True, text=True,
+                                       check=True).stdout.strip()
+                self.assertEqual(shown, "%+03d%02d" % (offset // 3600, offset % 3600 // 60), t)
+
+    def test_month_outside_the_table_is_scanned(self):
+        # glibc looks a month outside 1-12 up outside its month table; the
+        # layer scans such a rule string, and misses what is shorter than
+        # its step: here 4 h of daylight time on 1 January, the year's only
+        # two changes (docs/linux-conventions.md).
+        if MUSL:
+            print("SKIPPED: a month outside 1-12 under musl, whose reading of it is its own")
+            return
+        tz, t = "AAA5BBB,M13.1.0,M11.1.0", utc(2026, 7, 1)
+        env = dict(os.environ, TZ=tz)
+        changes = brute_force(env, t, utc(2025, 12, 31), utc(2027, 1, 2), 60, [])[0]
+        self.assertEqual([(at, before, after) for at, before, after, _ in changes],
+                         [(utc(2026, 1, 1), -5 * 3600, -4 * 3600), (utc(2026, 1, 1, 4), -4 * 3600, -5 * 3600),
+                          (utc(2027, 1, 1), -5 * 3600, -4 * 3600), (utc(2027, 1, 1, 4), -4 * 3600, -5 * 3600)])
+        self.assertEqual(records(env, [t])[0].status, 0)
 
     def test_leap_second_zones(self):
         zone = "right/America/New_York"
