@@ -11,12 +11,12 @@ const days_t days_per_era = 146097;         // 400 years
 const days_t days_from_0000_03_01 = 719468; // 0000-03-01 to 1970-01-01
 const unsigned weekday_of_1970_01_01 = 4;   // a Thursday (0 = Sunday)
 
+} // namespace
+
 bool is_leap_year(year_t year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
-
-} // namespace
 
 int64_t floor_div(int64_t numerator, int64_t denominator)
 {

@@ -30,7 +30,8 @@ int64_t floor_mod(int64_t numerator, int64_t denominator);
 
 days_t days_from_civil(year_t year, unsigned month, unsigned day);
 civil_date civil_from_days(days_t date);
-unsigned weekday_from_days(days_t date);             // 0 = Sunday
+unsigned weekday_from_days(days_t date); // 0 = Sunday
+bool is_leap_year(year_t year);
 unsigned days_in_month(year_t year, unsigned month); // month 1-12
 
 } // namespace posix_tz

@@ -3,7 +3,7 @@
 // fixed instant).
 #include <time.h>
 
-#include "posix_time_zone_internal.h"
+#include "posix_time_zone.h"
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi)
 {

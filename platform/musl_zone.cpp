@@ -25,9 +25,6 @@
 // uses int.  Each of these is mirrored here.
 #include "musl_zone.h"
 
-#include "change_candidates.h"
-#include "tzif.h"
-
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,8 +43,6 @@ const int longest_rule_name = 6;
 const size_t longest_zone_name = 255;
 // musl's PATH_MAX: a longer TZ is read as "UTC".
 const size_t longest_tz = 4096 + 1;
-// A TZif header (RFC 8536, section 3.1): the counts end 44 bytes in.
-const int64_t header_size = 44;
 // musl's average Gregorian year, for its first guess at an instant's year.
 const seconds_t average_year = 31556952;
 // A change with no time given is at 02:00.
@@ -137,10 +132,10 @@ void get_rule(text_cursor* c, musl_rule* rule)
 
 // musl's getname: letters, or anything up to '>' after '<'; it keeps the
 // first six characters.
-musl_name get_name(text_cursor* c)
+zone_name get_name(text_cursor* c)
 {
     int64_t i = 0;
-    musl_name name;
+    zone_name name;
     if (char_at(c, 0) == '<') {
         ++c->at;
         for (char n = char_at(c, 0); n != '\0' && n != '>'; n = char_at(c, ++i)) {
@@ -183,43 +178,93 @@ bool read_rule_string(const char* text, const char* end, musl_zone* zone)
     return !c.outside;
 }
 
-uint32_t read_be32(const unsigned char* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-seconds_t table_time(const musl_zone& zone, int64_t i)
-{
-    return tzif_table_time(zone.times, zone.time_size, i);
-}
-
-long type_offset(const musl_zone& zone, int64_t type)
-{
-    return static_cast<int32_t>(read_be32(zone.types + 6 * type));
-}
-
-bool type_is_dst(const musl_zone& zone, int64_t type)
-{
-    return zone.types[6 * type + 4] != 0;
-}
-
-musl_name type_name(const musl_zone& zone, int64_t type)
-{
-    const char* name = reinterpret_cast<const char*>(zone.names + zone.types[6 * type + 5]);
-    return {name, static_cast<int>(strlen(name))};
-}
-
 // True if each name musl may read from `types` (`count` of them) ends
 // inside the file.
-bool names_inside(const musl_zone& zone, int64_t count)
+bool names_inside(const tzif_table& file, int64_t count)
 {
     for (int64_t type = 0; type < count; ++type) {
-        const unsigned char* name = zone.names + zone.types[6 * type + 5];
-        const unsigned char* end = zone.bytes + zone.size;
-        if (name >= end || memchr(name, '\0', static_cast<size_t>(end - name)) == nullptr)
+        const char* name = file.names + file.types[tzif_type_size * type + 5];
+        if (name >= file.names_end || memchr(name, '\0', static_cast<size_t>(file.names_end - name)) == nullptr)
             return false;
     }
     return true;
+}
+
+// Where musl's data block starts in the file, and the size of its times:
+// the 64-bit block unless the version byte is '1'.  0 where musl's sizes
+// pass the file's end.
+int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
+{
+    *time_size = 4;
+    if (bytes[4] == '1')
+        return tzif_header_size;
+    // The counts of the version 1 header, each times its entries' size,
+    // in 32-bit arithmetic as musl's zi_dotprod has them.
+    const int sizes[6] = {1, 1, 8, 5, 6, 1};
+    uint64_t skip = 0;
+    for (int i = 0; i < 6; ++i)
+        skip += static_cast<uint32_t>(tzif_be32(bytes + 20 + 4 * i) * static_cast<uint32_t>(sizes[i]));
+    if (skip > static_cast<uint64_t>(size))
+        return 0;
+    *time_size = 8;
+    return static_cast<int64_t>(skip) + 2 * tzif_header_size;
+}
+
+// The table of the file: false where musl would read a type or a name
+// outside it.
+bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
+{
+    int time_size = 4;
+    const int64_t tables = block_start(bytes, size, &time_size);
+    if (tables == 0 || tables > size)
+        return false;
+    const unsigned char* counts = bytes + tables - 12;
+    tzif_counts c = {};
+    c.time = tzif_be32(counts);
+    c.type = tzif_be32(counts + 4);
+    // musl's sizes are 32-bit: where they wrap, it reads elsewhere.
+    if (c.time >= (int64_t(1) << 29) || c.type >= UINT32_MAX / tzif_type_size)
+        return false;
+    tzif_table& file = zone->file;
+    file = tzif_table_at(bytes + tables, c, time_size, reinterpret_cast<const char*>(bytes + size));
+    // Every type musl may read, and every name, inside the file.
+    int64_t types_read = c.type > 0 ? c.type : 1;
+    if (file.types - bytes > size)
+        return false;
+    for (int64_t i = 0; i < c.time; ++i)
+        types_read = file.type_indexes[i] >= types_read ? file.type_indexes[i] + 1 : types_read;
+    if (file.types + tzif_type_size * types_read > bytes + size || !names_inside(file, types_read))
+        return false;
+    file.in_order = tzif_times_in_order(file);
+    return true;
+}
+
+// Without a footer: standard and daylight time from the first type of
+// each.  musl negates the standard offset as an unsigned and keeps it in a
+// long, so that a positive one becomes 2^32 less than its negative.
+void rules_from_types(musl_zone* zone)
+{
+    const tzif_table& file = zone->file;
+    bool standard_named = false;
+    for (int type = 0; type < file.type_count; ++type) {
+        const uint32_t offset = tzif_be32(file.types + tzif_type_size * type);
+        if (!tzif_is_dst(file, type) && !standard_named) {
+            zone->standard_name = tzif_abbreviation(file, type);
+            zone->standard_west = static_cast<long>(0u - offset);
+            standard_named = true;
+        }
+        if (tzif_is_dst(file, type) && !zone->daylight) {
+            zone->daylight_name = tzif_abbreviation(file, type);
+            zone->daylight_west = static_cast<int>(0u - offset);
+            zone->daylight = true;
+        }
+    }
+    if (!standard_named)
+        zone->standard_name = zone->daylight ? zone->daylight_name : zone_name{utc, 3};
+    if (!zone->daylight) {
+        zone->daylight_name = zone->standard_name;
+        zone->daylight_west = static_cast<int>(zone->standard_west);
+    }
 }
 
 // The data block and the rules of the file, as musl's do_tzset reads them.
@@ -227,51 +272,8 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
 {
     zone->bytes = bytes;
     zone->size = size;
-    int64_t tables = header_size;
-    zone->time_size = 4;
-    if (bytes[4] != '1') {
-        // The counts of the version 1 header, each times its entries' size,
-        // in 32-bit arithmetic as musl's zi_dotprod has them.
-        const int sizes[6] = {1, 1, 8, 5, 6, 1};
-        uint64_t skip = 0;
-        for (int i = 0; i < 6; ++i)
-            skip += static_cast<uint32_t>(read_be32(bytes + 20 + 4 * i) * static_cast<uint32_t>(sizes[i]));
-        if (skip > static_cast<uint64_t>(size))
-            return false;
-        tables = static_cast<int64_t>(skip) + 2 * header_size;
-        zone->time_size = 8;
-    }
-    if (tables > size)
+    if (!read_table(bytes, size, zone))
         return false;
-    const unsigned char* counts = bytes + tables - 12;
-    const uint32_t time_count = read_be32(counts);
-    const uint32_t type_count = read_be32(counts + 4);
-    // musl's sizes are 32-bit: where they wrap, it reads elsewhere.
-    if (time_count >= (1u << 29) || type_count >= UINT32_MAX / 6)
-        return false;
-    zone->times = bytes + tables;
-    zone->time_count = time_count;
-    zone->type_indexes = zone->times + zone->time_size * int64_t(time_count);
-    zone->types = zone->type_indexes + time_count;
-    zone->type_count = type_count;
-    zone->names = zone->types + 6 * int64_t(type_count);
-    // Every type musl may read, and every name, inside the file.
-    int64_t types_read = type_count > 0 ? type_count : 1;
-    if (zone->types - bytes > size)
-        return false;
-    for (int64_t i = 0; i < zone->time_count; ++i)
-        types_read = zone->type_indexes[i] >= types_read ? zone->type_indexes[i] + 1 : types_read;
-    if (zone->types + 6 * types_read > bytes + size || !names_inside(*zone, types_read))
-        return false;
-
-    zone->in_order = true;
-    for (int64_t i = 1; i < zone->time_count && zone->in_order; ++i)
-        zone->in_order = table_time(*zone, i - 1) <= table_time(*zone, i);
-    zone->first_standard_type = 0;
-    for (int64_t type = type_count - 1; type >= 0; --type)
-        if (!type_is_dst(*zone, type))
-            zone->first_standard_type = static_cast<int>(type);
-
     if (bytes[size - 1] == '\n') {
         int64_t start = size - 2;
         while (start >= 0 && bytes[start] != '\n')
@@ -281,29 +283,7 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
         const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
         return read_rule_string(footer, reinterpret_cast<const char*>(bytes + size), zone);
     }
-    // No footer: standard and daylight time from the first type of each.
-    // musl negates the standard offset as an unsigned and keeps it in a
-    // long, so that a positive one becomes 2^32 less than its negative.
-    bool standard_named = false;
-    for (int64_t type = 0; type < type_count; ++type) {
-        const uint32_t offset = read_be32(zone->types + 6 * type);
-        if (!type_is_dst(*zone, type) && !standard_named) {
-            zone->standard_name = type_name(*zone, type);
-            zone->standard_west = static_cast<long>(0u - offset);
-            standard_named = true;
-        }
-        if (type_is_dst(*zone, type) && !zone->daylight) {
-            zone->daylight_name = type_name(*zone, type);
-            zone->daylight_west = static_cast<int>(0u - offset);
-            zone->daylight = true;
-        }
-    }
-    if (!standard_named)
-        zone->standard_name = zone->daylight ? zone->daylight_name : musl_name{utc, 3};
-    if (!zone->daylight) {
-        zone->daylight_name = zone->standard_name;
-        zone->daylight_west = static_cast<int>(zone->standard_west);
-    }
+    rules_from_types(zone);
     return true;
 }
 
@@ -311,7 +291,7 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
 seconds_t year_to_secs(int64_t year, bool* is_leap)
 {
     const int64_t y = year + 1900;
-    *is_leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    *is_leap = is_leap_year(y);
     return days_from_civil(y, 1, 1) * seconds_per_day;
 }
 
@@ -327,13 +307,6 @@ int64_t rule_year(seconds_t instant)
     while (year_to_secs(y + 1, &is_leap) < instant)
         ++y;
     return y;
-}
-
-int days_in_month(int month, bool is_leap)
-{
-    if (month == 2)
-        return 28 + is_leap;
-    return 30 + ((0xad5 >> (month - 1)) & 1);
 }
 
 // musl's rule_to_secs: the instant `rule` names in `year` (since 1900), on
@@ -362,7 +335,7 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
         int days = weekday - first_weekday;
         if (days < 0)
             days += 7;
-        if (week == 5 && days + 28 >= days_in_month(month, is_leap))
+        if (week == 5 && days + 28 >= static_cast<int>(days_in_month(year + 1900, static_cast<unsigned>(month))))
             week = 4;
         t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
     }
@@ -372,7 +345,7 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
 
 // The instants musl's two rules take effect in its rule year `year`:
 // daylight time at *to_daylight, standard time at *to_standard.
-bool rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
+bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
 {
     if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||
         !rule_to_secs(zone.rule[1], static_cast<int>(year), to_standard))
@@ -383,31 +356,30 @@ bool rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, s
 }
 
 // The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool rules_type_at(const musl_zone& zone, seconds_t instant, long* utc_offset, musl_name* name)
+bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
 {
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!rule_changes(zone, rule_year(instant), &to_daylight, &to_standard))
+        if (!musl_rule_changes(zone, rule_year(instant), &to_daylight, &to_standard))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
         else
             daylight = !(instant >= to_standard && instant < to_daylight);
     }
-    *utc_offset = daylight ? -zone.daylight_west : -zone.standard_west;
-    *name = daylight ? zone.daylight_name : zone.standard_name;
+    *type = {daylight ? -zone.daylight_west : -zone.standard_west, daylight ? zone.daylight_name : zone.standard_name};
     return true;
 }
 
 // musl's scan_trans: the index of the transition its binary search ends
 // on (0 where none is at or before the instant, in a table in order).
-int64_t search(const musl_zone& zone, seconds_t instant)
+int64_t search(const tzif_table& file, seconds_t instant)
 {
     int64_t a = 0;
-    for (int64_t n = zone.time_count; n > 1;) {
+    for (int64_t n = file.time_count; n > 1;) {
         const int64_t m = a + n / 2;
-        if (instant < table_time(zone, m)) {
+        if (instant < tzif_time(file, m)) {
             n /= 2;
         } else {
             a = m;
@@ -420,8 +392,8 @@ int64_t search(const musl_zone& zone, seconds_t instant)
 // Where the rules' answer can change in (first, last]: each rule year's
 // two changes, and its first second and the one after, where musl's
 // guess of the year may move.
-bool add_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
-                         int* count)
+bool add_musl_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+                              int capacity, int* count)
 {
     if (!zone.daylight)
         return true;
@@ -433,7 +405,7 @@ bool add_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t last,
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
         if (year <= last_year) {
-            if (!rule_changes(zone, year, &to_daylight, &to_standard))
+            if (!musl_rule_changes(zone, year, &to_daylight, &to_standard))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -458,8 +430,15 @@ bool map_file(const char* path, int* fd)
     return false;
 }
 
-} // namespace
+// Where musl takes its zone from.
+enum musl_source {
+    musl_source_file,        // the file at the returned descriptor
+    musl_source_rule_string, // a rule string, with no file
+};
 
+// Finds what musl reads for `tz` (null: TZ unset): opens the file it maps
+// into *fd, or sets *rule_string to the string it parses ("UTC" where it
+// maps no file for a name).
 musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
 {
     *fd = -1;
@@ -469,7 +448,7 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
     // A rule string, by its leading name and what follows it.
     if (*s != ':') {
         text_cursor c = {s, s + strlen(s) + 1, false};
-        const musl_name name = get_name(&c);
+        const zone_name name = get_name(&c);
         const char next = *c.at;
         const bool utc_or_gmt =
             name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
@@ -500,57 +479,64 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
     return musl_source_rule_string;
 }
 
-bool read_musl_zone(const unsigned char* bytes, int64_t size, const char* rule_string, musl_zone* zone)
+} // namespace
+
+bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
 {
     *zone = musl_zone();
-    if (bytes != nullptr && size >= header_size && memcmp(bytes, "TZif", 4) == 0)
-        return read_file(bytes, size, zone);
-    if (bytes != nullptr)
-        rule_string = utc;
-    return read_rule_string(rule_string, rule_string + strlen(rule_string) + 1, zone);
+    int fd = -1;
+    const char* rule_string = nullptr;
+    if (find_musl_zone(tz, &fd, &rule_string) == musl_source_rule_string)
+        return read_rule_string(rule_string, rule_string + strlen(rule_string) + 1, zone);
+    // musl maps the whole file.
+    bool is_directory = false;
+    const int64_t file_size = regular_file_size(fd, &is_directory);
+    const int64_t size =
+        file_size > 0 && file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
+    close(fd);
+    if (size <= 0)
+        return false;
+    if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
+        return read_file(bytes->items, size, zone);
+    return read_rule_string(utc, utc + sizeof utc, zone);
 }
 
-bool musl_type_at(const musl_zone& zone, seconds_t instant, long* utc_offset, musl_name* name)
+bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
 {
+    const tzif_table& file = zone.file;
     if (zone.bytes == nullptr)
-        return rules_type_at(zone, instant, utc_offset, name);
-    int64_t type = 0;
-    if (zone.time_count > 0) {
-        const int64_t a = search(zone, instant);
-        if (a == zone.time_count - 1)
-            return rules_type_at(zone, instant, utc_offset, name);
-        type = a == 0 && instant < table_time(zone, 0) ? zone.first_standard_type : zone.type_indexes[a];
+        return musl_rule_type_at(zone, instant, type);
+    int type_index = 0;
+    if (file.time_count > 0) {
+        const int64_t a = search(file, instant);
+        if (a == file.time_count - 1)
+            return musl_rule_type_at(zone, instant, type);
+        type_index = a == 0 && instant < tzif_time(file, 0) ? tzif_first_standard_type(file) : tzif_type_of(file, a);
     }
-    *utc_offset = type_offset(zone, type);
-    *name = type_name(zone, type);
+    *type = tzif_type(file, type_index);
     return true;
 }
 
 int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
 {
+    const tzif_table& file = zone.file;
     int count = 0;
     bool known = true;
-    const int64_t n = zone.time_count;
+    const int64_t n = file.time_count;
     if (zone.bytes == nullptr) {
-        known = add_rule_candidates(zone, first, last, candidates, capacity, &count);
+        known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
     } else if (n > 0) {
         // In a table in order: its times in the window, and the rules from
         // the last on (at every instant, with one transition).
-        int64_t i = zone.in_order ? tzif_first_time_after(zone.times, zone.time_size, n, first) : 0;
-        for (; i < n; ++i) {
-            const seconds_t at = table_time(zone, i);
-            if (zone.in_order && at > last)
-                break;
-            add_candidate(at, first, last, candidates, capacity, &count);
-        }
-        const seconds_t final_transition = table_time(zone, n - 1);
-        if (!zone.in_order || n == 1)
-            known = add_rule_candidates(zone, first, last, candidates, capacity, &count);
+        tzif_add_transitions(file, first, last, candidates, capacity, &count);
+        const seconds_t final_transition = tzif_time(file, n - 1);
+        if (!file.in_order || n == 1)
+            known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
         else if (last >= final_transition)
-            known = add_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, candidates,
-                                        capacity, &count);
+            known = add_musl_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last,
+                                             candidates, capacity, &count);
     }
-    return known ? count : -1;
+    return known ? count : map_cannot_tell;
 }
 
 } // namespace posix_tz

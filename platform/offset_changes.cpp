@@ -105,7 +105,7 @@ bool locate_change(const local_time_source& source, bracket b, const local_time_
     if (!try_usual_times(source, &b, earlier))
         bisect(source, &b, 1);
     c->at = b.high;
-    c->before = type_low;
+    c->before = {type_low.utc_offset, type_low.abbreviation};
     c->after = b.type_high;
     return !b.unconvertible;
 }
@@ -132,6 +132,8 @@ int find_offset_changes(const local_time_source& source, seconds_t first, second
             offset_change found;
             if (!locate_change(source, b, type_low, count > 0 ? &latest : nullptr, &found))
                 return unconvertible_instant;
+            if (found.at > last)
+                return count; // the last sample is past the interval's end
             if (count < capacity)
                 changes[count] = found;
             ++count;
@@ -175,7 +177,7 @@ int find_offset_changes_at(const local_time_source& source, seconds_t first, sec
         }
         if (after.utc_offset != before.utc_offset) {
             if (count < capacity)
-                changes[count] = {candidates[i], before, after};
+                changes[count] = {candidates[i], {before.utc_offset, before.abbreviation}, after};
             ++count;
         }
         before = after;

@@ -32,9 +32,15 @@ inline bool local_time_at(const local_time_source& source, seconds_t instant, lo
     return source.query(source.context, instant, type);
 }
 
+// A UTC offset and the abbreviation the C library gives it.
+struct offset_with_name {
+    long utc_offset;
+    const char* abbreviation;
+};
+
 struct offset_change {
     seconds_t at; // the first second of the new offset
-    local_time_type before;
+    offset_with_name before;
     local_time_type after; // its clock is the one read at `at`
 };
 

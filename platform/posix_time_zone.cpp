@@ -3,24 +3,29 @@
 // The record is built from the C library's own view of local time
 // (localtime_r, with tm_gmtoff, tm_zone and the clock fields), so it
 // honours TZ and /etc/localtime exactly as every other program on the
-// machine does.  The parts, each in its own file:
+// machine does.  A query goes down through the parts, each in its own
+// file:
 //
+//   zone_map.cpp          the map of where the C library's offset can
+//                         change: its own reading of its zone data, glibc's
+//                         (glibc_zone.cpp, with tzif.cpp for zone files and
+//                         tz_string.cpp for rule strings) or musl's
+//                         (musl_zone.cpp); the map never supplies an offset;
 //   offset_changes.cpp    finds the changes of UTC offset in an interval,
-//                         asking only for the local time at an instant;
-//   zone_map.cpp          follows glibc to the data it reads for TZ (a
-//                         zone file, tzif.cpp; a rule string,
-//                         tz_string.cpp), which says where the offset
-//                         can change, so that the C library is asked there
-//                         alone (the map never supplies an offset);
+//                         asking the C library at the map's instants, or
+//                         without a map by scanning;
 //   time_zone_record.cpp  turns the year's changes into Windows' record;
 //   civil_time.cpp        calendar arithmetic.
+//
+// Here: the C library's answers, checked against the map in one place, and
+// the year's window.
 #include "posix_time_zone.h"
 
 #include <errno.h>
-#include <stdlib.h>
 
 #include "offset_changes.h"
 #include "posix_time_zone_internal.h"
+#include "scratch_array.h"
 #include "time_zone_record.h"
 #include "zone_map.h"
 
@@ -45,7 +50,8 @@ const int room_on_stack = 16;
 // What the searches return when there is no memory for what they found,
 // and when the C library's answers changed between two searches of the
 // same window (its data replaced meanwhile).  Either way there is no
-// record.
+// record.  (unconvertible_instant and map_cannot_tell are the finders' and
+// the map's.)
 const int no_room = -2;
 const int answers_changed = -3;
 
@@ -53,24 +59,10 @@ const int answers_changed = -3;
 // (2^31 years each way); within half of that, it need not be asked.
 const year_t years_surely_converted = year_t(1) << 30;
 
-// The C library, and the map it is checked against: its answers must be
-// the map's, or the map is not the C library's data (a zone file replaced
-// since the C library read it), and the year is scanned instead.
-struct c_library {
-    const zone_map* map;    // null: nothing to check
-    bool check_each_answer; // each answer checked as it comes (else its caller checks)
-    bool map_unusable;      // the map disagrees with the C library, or cannot tell the year
-};
+typedef scratch_array<offset_change, room_on_stack> year_changes;
 
-// Notes whether the map gives `utc_offset` at `instant`.
-void check_offset(c_library* library, seconds_t instant, long utc_offset)
-{
-    map_type expected;
-    if (!map_type_at(*library->map, instant, &expected) || expected.utc_offset != utc_offset)
-        library->map_unusable = true;
-}
-
-bool c_library_local_time(void* context, seconds_t instant, local_time_type* type)
+// The C library's local time at `instant`.
+bool c_library_local_time(void*, seconds_t instant, local_time_type* type)
 {
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
@@ -82,32 +74,32 @@ bool c_library_local_time(void* context, seconds_t instant, local_time_type* typ
                                   static_cast<unsigned>(tm.tm_mday)) *
                       seconds_per_day +
                   tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
-    c_library* library = static_cast<c_library*>(context);
-    if (library->map != nullptr && library->check_each_answer)
-        check_offset(library, instant, tm.tm_gmtoff);
     return true;
 }
 
-// By the map, does the offset change from `before` to `after` exactly
-// when a clock `clock_offset` seconds east of UTC reads `reading`?  The
-// map decides where the zone's changes are in other years (its changes of
-// this year are the C library's, checked); in a file with leap seconds the
-// C library is asked, since its clock then runs apart from the instant.
-int c_library_change_at_reading(void* context, seconds_t reading, long clock_offset, long before, long after)
+// By the map (`context`), does the offset change from `before` to `after`
+// exactly when a clock `clock_offset` seconds east of UTC reads `reading`?
+// The map decides where the zone's changes are in other years (its changes
+// of this year are the C library's, checked); in a file with leap seconds
+// the C library is asked, since its clock then runs apart from the
+// instant.
+int map_change_at_reading(void* context, seconds_t reading, long clock_offset, long before, long after)
 {
-    const zone_map* map = static_cast<c_library*>(context)->map;
-    if (map == nullptr || map->file.largest_leap_correction != 0)
+    const zone_map& map = *static_cast<const zone_map*>(context);
+    if (map_leap_seconds(map) != 0)
         return -1;
-    return map_change_at(*map, reading - clock_offset, before, after);
+    return map_change_at(map, reading - clock_offset, before, after);
 }
 
-// True if the C library's changes are the map's: the same instants with
-// the same offsets after them, from the map's offset at `first` on.
-bool changes_are_the_maps(const zone_map& map, seconds_t first, const seconds_t* instants, const long* offsets,
-                          int count, const offset_change* changes, int found)
+// True if the C library's answers are the map's: its offset at the
+// instant asked about, and its changes in the window from `first` on,
+// the same instants with the same offsets after them.
+bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_t first, const seconds_t* instants,
+                          const long* offsets, int count, const offset_change* changes, int found)
 {
-    map_type at_first;
-    if (!map_type_at(map, first, &at_first))
+    zone_type at_now, at_first;
+    if (!map_type_at(map, now.at, &at_now) || at_now.utc_offset != now.type.utc_offset ||
+        !map_type_at(map, first, &at_first))
         return false;
     long offset = at_first.utc_offset;
     int next = 0;
@@ -123,52 +115,46 @@ bool changes_are_the_maps(const zone_map& map, seconds_t first, const seconds_t*
     return next == found;
 }
 
-// The changes of offset in [first, last], from the map's instants of
-// change or, without one, by scanning.  As find_offset_changes: writes
-// the first `capacity`, returns how many there are, or
-// unconvertible_instant, or no_room.  (answers_changed is the caller's.)
-int find_changes(const local_time_source& source, c_library* library, const known_answer& now, seconds_t first,
-                 seconds_t last, offset_change* changes, int capacity)
+// The changes of offset in [first, last] by the map: the C library asked
+// at the map's instants of change alone, and its answers checked against
+// the map.  As find_offset_changes: writes the first `capacity`, returns
+// how many there are, or unconvertible_instant, or no_room; or
+// map_cannot_tell, where the map cannot tell the window or the C
+// library's answers are not the map's.
+int changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now, seconds_t first,
+                   seconds_t last, offset_change* changes, int capacity)
 {
-    if (library->map == nullptr)
-        return find_offset_changes(source, first, last, changes, capacity);
-    seconds_t instants_on_stack[room_on_stack];
-    long offsets_on_stack[room_on_stack];
-    seconds_t* instants = instants_on_stack;
-    long* offsets = offsets_on_stack;
-    int count = map_changes(*library->map, first, last, instants, offsets, room_on_stack);
+    scratch_array<seconds_t, room_on_stack> instants;
+    scratch_array<long, room_on_stack> offsets;
+    int count = map_changes(map, first, last, instants.items, offsets.items, room_on_stack);
     if (count > room_on_stack) {
-        instants = static_cast<seconds_t*>(malloc(sizeof(seconds_t) * static_cast<size_t>(count)));
-        offsets = static_cast<long*>(malloc(sizeof(long) * static_cast<size_t>(count)));
-        const int room = count;
-        count = instants != nullptr && offsets != nullptr
-                    ? map_changes(*library->map, first, last, instants, offsets, room)
-                    : no_room;
+        if (!instants.make_room(count) || !offsets.make_room(count))
+            return no_room;
+        count = map_changes(map, first, last, instants.items, offsets.items, count);
     }
-    if (count == -1) {
-        // The map cannot tell this window (glibc's answer in year 0 under a
-        // rule string cut short depends on the years asked before): scan.
-        library->map_unusable = true;
-        count = unconvertible_instant;
-    }
+    if (count < 0)
+        return count;
     // Only at the ends of time can an instant of the window fail to convert.
     const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
-    int found = count;
-    if (count >= 0) {
-        // The answer at the instant asked about stands for the one at the
-        // map's change before it, where the clock runs with the instant.
-        const known_answer* known = library->map->file.largest_leap_correction == 0 ? &now : nullptr;
-        found = find_offset_changes_at(source, first, last, instants, count, ask_ends, known, changes, capacity);
-        if (found >= 0 && found <= capacity &&
-            !changes_are_the_maps(*library->map, first, instants, offsets, count, changes, found))
-            library->map_unusable = true;
-    }
-    if (instants != instants_on_stack)
-        free(instants);
-    if (offsets != offsets_on_stack)
-        free(offsets);
+    // The answer at the instant asked about stands for the one at the map's
+    // change before it, where the clock runs with the instant.
+    const known_answer* known = map_leap_seconds(map) == 0 ? &now : nullptr;
+    const int found =
+        find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known, changes, capacity);
+    if (found >= 0 && found <= capacity &&
+        !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes, found))
+        return map_cannot_tell;
     return found;
+}
+
+// The changes of offset in [first, last]: by the map where there is one,
+// else by scanning.
+int changes_in(const local_time_source& source, const zone_map* map, const known_answer& now, seconds_t first,
+               seconds_t last, offset_change* changes, int capacity)
+{
+    return map != nullptr ? changes_by_map(source, *map, now, first, last, changes, capacity)
+                          : find_offset_changes(source, first, last, changes, capacity);
 }
 
 // The window of the local year `year` for the offsets `lowest` to
@@ -184,69 +170,69 @@ void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, s
     *last = days_from_civil(year + 1, 1, 1) * seconds_per_day + after;
 }
 
-// The record at `instant`, with local time from `source`, at the map's
-// instants of change or, without a map, by scanning.
-DWORD time_zone_information_at(const local_time_source& source, c_library* library, seconds_t instant,
-                               LPTIME_ZONE_INFORMATION tzi)
+// The changes of the window around the local year `year`, into `changes`:
+// the window grows while the C library names offsets beyond its margin.
+// Returns how many there are, or what changes_in returns where it fails.
+int changes_around_year(const local_time_source& source, const zone_map* map, const known_answer& now, year_t year,
+                        seconds_t leap_reach, year_changes* changes)
 {
-    *tzi = TIME_ZONE_INFORMATION();
-    local_time_type in_force;
-    if (!local_time_at(source, instant, &in_force))
-        return TIME_ZONE_ID_INVALID;
-    const zone_map* map = library->map;
-    if (map != nullptr)
-        check_offset(library, instant, in_force.utc_offset);
-    const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
-    const known_answer now = {instant, in_force};
-    const seconds_t leap_reach = map != nullptr ? map->file.largest_leap_correction + 1 : 0;
-
-    offset_change on_stack[room_on_stack];
-    offset_change* changes = on_stack;
-    int count = unconvertible_instant;
-    long lowest = in_force.utc_offset;
-    long highest = in_force.utc_offset;
-    for (int growth = 0; growth <= most_window_growths; ++growth) {
+    long lowest = now.type.utc_offset;
+    long highest = now.type.utc_offset;
+    for (int growth = 0;; ++growth) {
         seconds_t first, last;
         year_window(year, lowest, highest, leap_reach, &first, &last);
-        if (changes != on_stack)
-            free(changes);
-        changes = on_stack;
-        count = find_changes(source, library, now, first, last, changes, room_on_stack);
-        if (count > room_on_stack) {
-            changes = static_cast<offset_change*>(malloc(sizeof(offset_change) * static_cast<size_t>(count)));
+        int count = changes_in(source, map, now, first, last, changes->items, changes->capacity);
+        if (count > changes->capacity) {
             const int room = count;
-            count = changes != nullptr ? find_changes(source, library, now, first, last, changes, room) : no_room;
+            if (!changes->make_room(room))
+                return no_room;
+            count = changes_in(source, map, now, first, last, changes->items, room);
             if (count > room)
-                count = answers_changed;
+                return answers_changed;
         }
+        if (count < 0)
+            return count;
         // The offsets the C library named in the window: if any is beyond
         // the window's margin, the year's changes may reach beyond it.
         for (int i = 0; i < count; ++i) {
-            lowest = changes[i].after.utc_offset < lowest ? changes[i].after.utc_offset : lowest;
-            lowest = changes[i].before.utc_offset < lowest ? changes[i].before.utc_offset : lowest;
-            highest = changes[i].after.utc_offset > highest ? changes[i].after.utc_offset : highest;
-            highest = changes[i].before.utc_offset > highest ? changes[i].before.utc_offset : highest;
+            const offset_change& c = (*changes).items[i];
+            lowest = c.after.utc_offset < lowest ? c.after.utc_offset : lowest;
+            lowest = c.before.utc_offset < lowest ? c.before.utc_offset : lowest;
+            highest = c.after.utc_offset > highest ? c.after.utc_offset : highest;
+            highest = c.before.utc_offset > highest ? c.before.utc_offset : highest;
         }
         seconds_t wanted_first, wanted_last;
         year_window(year, lowest, highest, leap_reach, &wanted_first, &wanted_last);
-        if (count < 0 || (wanted_first >= first && wanted_last <= last))
-            break;
+        if (wanted_first >= first && wanted_last <= last)
+            return count;
         if (growth == most_window_growths)
-            count = no_room; // ever larger offsets: no window holds the year
+            return no_room; // ever larger offsets: no window holds the year
     }
+}
 
+// The record at `instant`, with local time from `source`, at the map's
+// instants of change or, without a map, by scanning.  *map_unusable is set
+// where the map cannot tell the year, or is not the C library's data.
+DWORD record_at(const local_time_source& source, const zone_map* map, seconds_t instant, LPTIME_ZONE_INFORMATION tzi,
+                bool* map_unusable)
+{
+    *tzi = TIME_ZONE_INFORMATION();
+    *map_unusable = false;
+    local_time_type in_force;
+    if (!local_time_at(source, instant, &in_force))
+        return TIME_ZONE_ID_INVALID;
+    const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
+    const known_answer now = {instant, in_force};
+    const seconds_t leap_reach = map != nullptr ? map_leap_seconds(*map) + 1 : 0;
+    year_changes changes;
+    const int count = changes_around_year(source, map, now, year, leap_reach, &changes);
+    *map_unusable = count == map_cannot_tell;
     // A year the C library cannot describe has no record: the query fails.
-    DWORD status = TIME_ZONE_ID_INVALID;
-    if (count >= 0 && !library->map_unusable) {
-        // Other years are asked one instant at a time: each answer checked.
-        library->check_each_answer = true;
-        const int in_year = changes_in_year(year, changes, count, changes);
-        status = in_year == 0 ? record_without_changes(in_force, tzi)
-                              : record_from_changes(source, year, changes, in_year, in_force.utc_offset, tzi);
-    }
-    if (changes != on_stack)
-        free(changes);
-    return status;
+    if (count < 0)
+        return TIME_ZONE_ID_INVALID;
+    const int in_year = changes_in_year(year, changes.items, count, changes.items);
+    return in_year == 0 ? record_without_changes(in_force, tzi)
+                        : record_from_changes(source, year, changes.items, in_year, in_force.utc_offset, tzi);
 }
 
 } // namespace
@@ -255,26 +241,22 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(&map);
-    bool scan = map.kind == map_none;
-    DWORD status = TIME_ZONE_ID_INVALID;
-    if (!scan) {
-        c_library library = {&map, false, false};
-        const local_time_source source = {c_library_local_time, c_library_change_at_reading, &library};
-        status = time_zone_information_at(source, &library, instant, tzi);
-        // The map is not the C library's data (a zone file replaced since
-        // the C library read it), or cannot tell the year: scan it instead.
-        scan = library.map_unusable;
+    if (map.kind != map_none) {
+        const local_time_source source = {c_library_local_time, map_change_at_reading, &map};
+        bool map_unusable = false;
+        const DWORD status = record_at(source, &map, instant, tzi, &map_unusable);
+        if (!map_unusable)
+            return status;
     }
-    if (scan)
-        status = scanned_time_zone_information_at(instant, tzi);
-    release_zone_map(&map);
-    return status;
+    // No map, or one that is not the C library's data (a zone file replaced
+    // since the C library read it) or cannot tell the year: the year is
+    // scanned instead.
+    return scanned_time_zone_information_at(instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    c_library library = {nullptr, false, false};
-    const local_time_source source = {c_library_local_time, nullptr, &library};
+    const local_time_source source = {c_library_local_time, nullptr, nullptr};
     // Without a map nothing tells whether the C library's first answer
     // changed its data: glibc reads "posixrules" in the middle of its first
     // conversion past a zone file's last transition, where the footer names
@@ -283,13 +265,14 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION t
     // once before the year is scanned.
     local_time_type first_answer;
     local_time_at(source, instant, &first_answer);
-    return time_zone_information_at(source, &library, instant, tzi);
+    bool no_map;
+    return record_at(source, nullptr, instant, tzi, &no_map);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    c_library no_map = {nullptr, false, false};
-    return time_zone_information_at(source, &no_map, instant, tzi);
+    bool no_map;
+    return record_at(source, nullptr, instant, tzi, &no_map);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)

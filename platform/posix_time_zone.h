@@ -14,6 +14,11 @@ namespace posix_tz {
 // Call tzset() first if TZ has changed, as for localtime_r.
 DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
+// GetTimeZoneInformation with the current time from `clock`, which behaves
+// as time() does: the system's clock for the program, a stopped one for
+// the benchmark and the tests.
+DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+
 } // namespace posix_tz
 
 #endif

@@ -18,10 +18,6 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION l
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant,
                                  LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
 
-// GetTimeZoneInformation with the current time from `clock`, which behaves
-// as time() does.
-DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
-
 } // namespace posix_tz
 
 #endif

@@ -27,7 +27,7 @@ struct year_offsets {
 
 // The changes that make up the two rules; null where the year's first
 // instant stands in.
-struct rule_changes {
+struct changes_for_rules {
     const offset_change* into_daylight;
     const offset_change* out_of_daylight;
 };
@@ -67,7 +67,7 @@ year_offsets classify_offsets(const offset_change* changes, int count)
 // Into daylight time: from the standard offset to any higher one; out of
 // it: back to the standard offset.  Changes between two higher offsets
 // stay inside daylight time.
-rule_changes pick_rule_changes(const offset_change* changes, int count, long standard)
+changes_for_rules pick_rule_changes(const offset_change* changes, int count, long standard)
 {
     const offset_change* first_up = nullptr;
     const offset_change* last_up = nullptr;
@@ -84,7 +84,7 @@ rule_changes pick_rule_changes(const offset_change* changes, int count, long sta
     }
     const bool starts_in_daylight = changes[0].before.utc_offset != standard;
     const bool ends_in_daylight = changes[count - 1].after.utc_offset != standard;
-    rule_changes r;
+    changes_for_rules r;
     if (!starts_in_daylight) {
         r.into_daylight = first_up;
         r.out_of_daylight = ends_in_daylight ? nullptr : last_down;
@@ -254,7 +254,7 @@ DWORD record_from_changes(const local_time_source& source, year_t year, const of
                           long offset_now, LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
-    const rule_changes rules = pick_rule_changes(changes, count, offsets.standard);
+    const changes_for_rules rules = pick_rule_changes(changes, count, offsets.standard);
     tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(source, *rules.into_daylight, offsets.standard)
                                                        : first_instant_of_year(year);
     tzi->StandardDate = rules.out_of_daylight != nullptr

@@ -210,11 +210,6 @@ bool read_rule(const char** tz, int which, tz_rules* rules)
     return true;
 }
 
-bool is_leap_year(int64_t year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
 // glibc's __mon_yday: days before each month, and in the year.
 const unsigned short days_before_month[2][13] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},

@@ -1,66 +1,87 @@
-// TZif zone files (RFC 8536) as glibc reads them (time/tzfile.c): which
-// files it accepts, which data block it reads (version 1's 32-bit times in
-// a file of version '\0', else the 64-bit block after it, leap seconds and
-// all), and the footer it takes past the last transition.  The file says
-// where glibc's offset can change; the offsets are asked of the C library.
+// TZif zone files (RFC 8536) as laid out, the part that glibc's reading and
+// musl's share: the header and its counts, the data block, the types and
+// their names, the order of the table, the type before the first
+// transition, and the transitions in a window.  Which files each C library
+// accepts, which block it reads and what it makes of the rest are its own
+// (glibc_zone.cpp, musl_zone.cpp).
 #ifndef TZIF_H
 #define TZIF_H
 
-#include "civil_time.h"
+#include "zone_reading.h"
 
 namespace posix_tz {
 
-// The data block glibc reads, as views into the file's bytes.
-struct tzif_data {
+// A header: "TZif", a version byte, 15 reserved bytes, then six 32-bit
+// big-endian counts (section 3.1).
+const int tzif_header_size = 44;
+// A type record: a 32-bit UTC offset, the DST flag, the name's index.
+const int tzif_type_size = 6;
+
+inline uint32_t tzif_be32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// A header's counts, each as the signed 32-bit number it is stored as.
+struct tzif_counts {
+    int64_t isut, isstd, leap, time, type, chars;
+};
+
+// The header at `at` of the `size` bytes at `bytes`; false if the bytes are
+// not there or not TZif.
+bool tzif_read_header(const unsigned char* bytes, int64_t size, int64_t at, tzif_counts* counts,
+                      unsigned char* version);
+
+bool tzif_any_negative(const tzif_counts& c);
+
+// The bytes of the block after a header with counts `c`, with times
+// `time_size` (4 or 8) bytes long: the times, their type indexes, the
+// types, the names, the leap seconds and the two flag arrays.
+int64_t tzif_block_size(const tzif_counts& c, int time_size);
+
+// A data block's table, as views into the file's bytes.
+struct tzif_table {
     const unsigned char* times; // time_count big-endian times, time_size bytes each
-    int time_size;              // 4 (version '\0') or 8
+    int time_size;              // 4 or 8
     int64_t time_count;
-    bool in_order;                     // no time before the one ahead of it
     const unsigned char* type_indexes; // one a transition
-    const unsigned char* types;        // type_count records of 6 bytes
+    const unsigned char* types;        // type_count records
     int64_t type_count;
-    const char* names; // the abbreviations, name_bytes in all
-    int64_t name_bytes;
-    const char* footer;           // the TZ string past the last transition, null if none
-    long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
+    const char* names;     // the abbreviations, each up to a '\0' or names_end
+    const char* names_end; // the end of the bytes a name may be read from
+    bool in_order;         // no time before the one ahead of it
 };
 
-enum tzif_verdict {
-    tzif_read,     // glibc reads the file: `data` holds what it reads
-    tzif_rejected, // glibc rejects it and reads TZ as a rule string
-    tzif_unknown,  // neither can be told (counts glibc reads as enormous sizes: not worth following)
-};
+// The table of the block at `block`, after a header with counts `c`, its
+// times `time_size` bytes long, its names read up to `names_end` (null: to
+// the end of the names the header counts).  The caller has checked that
+// the block's bytes are there; the order is not looked at
+// (tzif_times_in_order).
+tzif_table tzif_table_at(const unsigned char* block, const tzif_counts& c, int time_size, const char* names_end);
 
-// How many of a zone file's first bytes glibc reads, as far as its first
-// `have` bytes at `bytes` tell, in a file of `file_size` bytes: the
-// header; in a file past version 1, the second header after the first
-// block; then the block the header in use counts, and in a file past
-// version 1 the rest of the file, its footer.  `have` where no more is
-// wanted (a file glibc rejects, or one read far enough); never more than
-// `file_size`.
-int64_t tzif_size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_size);
+// True if no time of the table is before the one ahead of it.
+bool tzif_times_in_order(const tzif_table& table);
 
-// What glibc makes of the `size` bytes at `bytes` as a zone file.  The
-// footer is ended in place, on the file's last byte, which glibc never
-// reads.
-tzif_verdict read_tzif(unsigned char* bytes, int64_t size, tzif_data* data);
+// Transition `i`'s time and type, and a type's UTC offset, name and flag.
+seconds_t tzif_time(const tzif_table& table, int64_t i);
+int tzif_type_of(const tzif_table& table, int64_t i);
+long tzif_offset(const tzif_table& table, int type);
+zone_name tzif_abbreviation(const tzif_table& table, int type);
+bool tzif_is_dst(const tzif_table& table, int type);
+zone_type tzif_type(const tzif_table& table, int type);
 
-// Time `i` of a table of big-endian times `time_size` (4 or 8) bytes long,
-// as TZif files hold them; and the index of the first of the `count` times
-// of such a table, in order, that is after `instant`.
-seconds_t tzif_table_time(const unsigned char* times, int time_size, int64_t i);
-int64_t tzif_first_time_after(const unsigned char* times, int time_size, int64_t count, seconds_t instant);
+// The type both C libraries use before the first transition: the first
+// that is not daylight time, or the first of all.
+int tzif_first_standard_type(const tzif_table& table);
 
-// Transition `i`'s time, its type, and a type's UTC offset and flags.
-seconds_t tzif_time(const tzif_data& data, int64_t i);
-int tzif_type_of(const tzif_data& data, int64_t i);
-long tzif_offset(const tzif_data& data, int type);
-const char* tzif_abbreviation(const tzif_data& data, int type); // ends at a '\0' or at the names' end
-bool tzif_is_dst(const tzif_data& data, int type);
+// The index of the first transition after `instant`, in a table in order.
+int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
-// The type glibc uses before the first transition: the first that is not
-// daylight time, or the first of all.
-int tzif_first_standard_type(const tzif_data& data);
+// Adds the table's transitions in (first, last] to the candidates (see
+// add_candidate); in a table out of order, every transition, since a
+// search may find any of them.
+void tzif_add_transitions(const tzif_table& table, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                          int* count);
 
 } // namespace posix_tz
 

@@ -34,7 +34,7 @@ inline posix_tz::local_time_type local_time(const zone_type& type, posix_tz::sec
 // A change at `at` from `before` to `after`, as the change finders give it.
 inline posix_tz::offset_change change_at(posix_tz::seconds_t at, const zone_type& before, const zone_type& after)
 {
-    return {at, local_time(before, at - 1), local_time(after, at)};
+    return {at, {before.utc_offset, before.abbreviation}, local_time(after, at)};
 }
 
 inline zone_type table_type_at(const table_zone& zone, posix_tz::seconds_t instant)

@@ -171,7 +171,6 @@ int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
     const int count = map_changes(map, first - 1, last, nullptr, nullptr, 0);
     if (count < 0) {
         printf("no map\n");
-        posix_tz::release_zone_map(&map);
         return 0;
     }
     // malloc, not new: the musl build links no C++ library.
@@ -182,7 +181,6 @@ int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
         printf(i == 0 ? "%lld" : " %lld", static_cast<long long>(instants[i]));
     putchar('\n');
     free(instants);
-    posix_tz::release_zone_map(&map);
     return 0;
 }
 

@@ -53,12 +53,11 @@ void check_map(std::int64_t first, std::int64_t last)
     for (int i = 0; i < n && map.kind != posix_tz::map_none; ++i) {
         const std::time_t t = static_cast<std::time_t>(instants[i]);
         struct tm tm;
-        posix_tz::map_type expected;
+        posix_tz::zone_type expected;
         if (localtime_r(&t, &tm) != nullptr && posix_tz::map_type_at(map, instants[i], &expected) &&
             expected.utc_offset != tm.tm_gmtoff)
             std::abort();
     }
-    posix_tz::release_zone_map(&map);
 }
 
 // The whole input as a zone file, read by the C library and the map alike.

@@ -1,0 +1,580 @@
+// TZ as glibc reads it (see glibc_zone.h).
+//
+// glibc finds its data like this: TZ unset means /etc/localtime, TZ ""
+// means the file "Universal", a leading ':' is dropped, and a name not
+// starting with '/' is looked up under TZDIR (or /usr/share/zoneinfo).  A
+// file it rejects, or cannot open, makes it read TZ as a rule string
+// instead; with TZ unset, or naming /etc/localtime, it then uses UTC.  A
+// rule string that names a daylight time but gives no rules takes its
+// changes from the file "posixrules" where there is one (not followed
+// here: the year is then scanned).
+//
+// Of a file, it checks what is below, in its order: a file it rejects must
+// be rejected here, and one it reads must be read here, byte for byte the
+// same data.  It then uses, before the first transition and in a file
+// without transitions, the first standard-time type; from the last
+// transition on, the footer's rules (or the last type, without a footer);
+// in between, the type its search finds.  That search is reproduced here
+// step by step, since in a file whose times are out of order its answer
+// depends on where it starts looking.
+#include "glibc_zone.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace posix_tz {
+
+namespace {
+
+// glibc's default zone directory, and its file for TZ unset.
+const char* const system_zone_directory = "/usr/share/zoneinfo";
+const char* const system_default_zone = "/etc/localtime";
+
+// glibc's first guess in its search: half a Gregorian year, in seconds.
+const seconds_t half_year_guess = 15778476;
+// glibc searches linearly this many transitions from its guess.
+const int64_t linear_search_span = 10;
+
+enum tzif_verdict {
+    tzif_read,     // glibc reads the file: the zone holds what it reads
+    tzif_rejected, // glibc rejects it and reads TZ as a rule string
+    tzif_unknown,  // neither can be told (counts glibc reads as enormous sizes, more than the layer reads)
+};
+
+// True if each of the `count` type indexes is below `type_count`.  Eight
+// are tested at once, as the bytes of one word, where the count is at most
+// 128: adding 128 - type_count to a byte sets its high bit exactly where it
+// is type_count or more, and no byte below 128 carries into the next (one
+// of 128 or more has its high bit set already, and fails whatever it
+// carries).
+bool type_indexes_valid(const unsigned char* indexes, int64_t count, int64_t type_count)
+{
+    const uint64_t each_byte = 0x0101010101010101u;
+    const uint64_t high_bits = each_byte * 0x80u;
+    int64_t i = 0;
+    if (type_count >= 1 && type_count <= 128) {
+        const uint64_t raise = each_byte * static_cast<uint64_t>(128 - type_count);
+        uint64_t too_high = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t eight;
+            memcpy(&eight, indexes + i, sizeof eight);
+            too_high |= (eight + raise) | eight;
+        }
+        if ((too_high & high_bits) != 0)
+            return false;
+    }
+    for (; i < count; ++i)
+        if (indexes[i] >= type_count)
+            return false;
+    return true;
+}
+
+// The header glibc uses: the first, or in a file past version 1 the one
+// after the first block; its counts into *c and where its block starts
+// into *block_at.
+tzif_verdict read_headers(const unsigned char* bytes, int64_t size, tzif_counts* c, int* time_size, int64_t* block_at)
+{
+    unsigned char version = 0;
+    int64_t at = 0;
+    *time_size = 4;
+    for (;;) {
+        if (!tzif_read_header(bytes, size, at, c, &version))
+            return tzif_rejected;
+        // glibc reads a negative count as an enormous size; what it then
+        // does is not worth following.
+        if (tzif_any_negative(*c))
+            return tzif_unknown;
+        at += tzif_header_size;
+        if (c->isstd > c->type || c->isut > c->type)
+            return tzif_rejected;
+        if (*time_size == 8 || version == '\0')
+            break;
+        // Any version but '\0': skip the 32-bit block for the 64-bit one.
+        *time_size = 8;
+        at += tzif_block_size(*c, 4);
+    }
+    *block_at = at;
+    return tzif_read;
+}
+
+// True if glibc's reads of the block after the header come short: in a
+// file past version 1 it measures what is left for the footer, which must
+// hold "\n" and one more byte.
+bool block_comes_short(const tzif_counts& c, int time_size, int64_t left)
+{
+    if (time_size == 4)
+        return left < tzif_block_size(c, 4);
+    const int64_t table = c.time * (time_size + 1) + c.type * tzif_type_size + c.chars;
+    if (left < table)
+        return true;
+    left -= table;
+    if (left < c.leap * (time_size + 4))
+        return true;
+    left -= c.leap * (time_size + 4);
+    if (left < c.isstd)
+        return true;
+    left -= c.isstd;
+    if (left == 0 || left - 1 < c.isut)
+        return true;
+    return left - c.isut - 1 == 0;
+}
+
+// The largest leap-second correction of the `count` records at `leaps`,
+// in either direction.
+long largest_leap_correction(const unsigned char* leaps, int64_t count, int time_size)
+{
+    long largest = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const long correction = static_cast<int32_t>(tzif_be32(leaps + i * (time_size + 4) + time_size));
+        const long size_of_it = correction < 0 ? -correction : correction;
+        largest = size_of_it > largest ? size_of_it : largest;
+    }
+    return largest;
+}
+
+// What glibc makes of the `size` bytes at `bytes` as a zone file.  The
+// footer is ended in place, on the file's last byte, which glibc never
+// reads.
+tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
+{
+    tzif_counts c;
+    int time_size = 4;
+    int64_t at = 0;
+    const tzif_verdict headers = read_headers(bytes, size, &c, &time_size, &at);
+    if (headers != tzif_read)
+        return headers;
+    if (block_comes_short(c, time_size, size - at))
+        return tzif_rejected;
+    tzif_table& file = zone->file;
+    file = tzif_table_at(bytes + at, c, time_size, nullptr);
+    if (!type_indexes_valid(file.type_indexes, c.time, c.type))
+        return tzif_rejected;
+    file.in_order = tzif_times_in_order(file);
+    const unsigned char* types = file.types;
+    for (int64_t i = 0; i < c.type; ++i) {
+        const unsigned char* t = types + i * tzif_type_size;
+        if (t[4] > 1 || t[5] > c.chars)
+            return tzif_rejected;
+    }
+    const unsigned char* leaps = types + c.type * tzif_type_size + c.chars;
+    zone->largest_leap_correction = largest_leap_correction(leaps, c.leap, time_size);
+
+    // The footer: "\n" then the string, whose last byte glibc never reads
+    // (it is meant to be the closing "\n"), up to a '\0'.  Before it, the
+    // isstd and isut flags, which glibc reads for nothing the map needs.
+    unsigned char* footer = bytes + (leaps - bytes) + c.leap * (time_size + 4) + c.isstd + c.isut;
+    if (time_size == 8 && footer[0] == '\n') {
+        bytes[size - 1] = '\0';
+        if (footer[1] != '\0')
+            zone->rule_string = reinterpret_cast<const char*>(footer + 1);
+    }
+    return tzif_read;
+}
+
+// How many of a zone file's first bytes glibc reads, as far as its first
+// `have` bytes tell, in a file of `file_size` bytes: the header; in a file
+// past version 1, the second header after the first block; then the block
+// the header in use counts, and in a file past version 1 the rest of the
+// file, its footer.  `have` where no more is wanted (a file glibc rejects,
+// or one read far enough); never more than `file_size`.
+int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_size)
+{
+    const int64_t first_header = tzif_header_size < file_size ? tzif_header_size : file_size;
+    if (have < first_header)
+        return first_header;
+    tzif_counts c;
+    unsigned char version = 0;
+    if (!tzif_read_header(bytes, have, 0, &c, &version) || tzif_any_negative(c))
+        return have;
+    const int64_t after_first_block = tzif_header_size + tzif_block_size(c, 4);
+    if (version == '\0')
+        return after_first_block < file_size ? after_first_block : file_size;
+    const int64_t second_header = after_first_block + tzif_header_size;
+    if (second_header > file_size)
+        return have; // glibc's read of the second header comes short
+    if (have < second_header)
+        return second_header;
+    // The 64-bit block and the footer: glibc takes all that follows the
+    // block as the footer, so it reads to the end of the file.
+    return file_size;
+}
+
+// Reads the bytes glibc reads of the zone file at `fd`, as its headers
+// say, and what glibc makes of them.
+tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
+{
+    bool is_directory = false;
+    const int64_t file_size = regular_file_size(fd, &is_directory);
+    if (is_directory)
+        return tzif_rejected; // glibc's read fails: TZ is a rule string
+    if (file_size < 0)
+        return tzif_unknown;
+    int64_t have = 0;
+    for (;;) {
+        const int64_t wanted = size_glibc_reads(bytes->items, have, file_size);
+        if (wanted <= have)
+            break;
+        if (wanted > largest_zone_file)
+            return tzif_unknown;
+        const int64_t got = read_file_bytes(fd, bytes, have, wanted);
+        if (got < 0)
+            return tzif_rejected; // glibc's reads fail alike
+        const bool file_ended = got < wanted;
+        have = got;
+        if (file_ended)
+            break;
+    }
+    return read_tzif(bytes->items, have, zone);
+}
+
+// Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
+// they do not fit.
+bool join_path(char* path, size_t size, const char* dir, const char* name)
+{
+    size_t n = 0;
+    const char* const parts[] = {dir, "/", name};
+    for (const char* part : parts)
+        for (; part != nullptr && *part != '\0'; ++part) {
+            if (n + 1 >= size)
+                return false;
+            path[n++] = *part;
+        }
+    path[n] = '\0';
+    return true;
+}
+
+// Opens the file glibc reads for `name`: as it is if absolute, else under
+// TZDIR.  -1 if it cannot be opened.
+int open_zone_file(const char* name)
+{
+    char path[4096];
+    const char* dir = getenv("TZDIR");
+    if (dir == nullptr || *dir == '\0')
+        dir = system_zone_directory;
+    // An absolute name: no directory, and the slash put back by the join.
+    const bool joined =
+        *name == '/' ? join_path(path, sizeof path, nullptr, name + 1) : join_path(path, sizeof path, dir, name);
+    if (!joined)
+        return -1;
+    return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+tzif_verdict read_named_zone_file(const char* name, zone_file_bytes* bytes, glibc_zone* zone)
+{
+    const int fd = *name != '\0' ? open_zone_file(name) : -1;
+    if (fd < 0)
+        return tzif_rejected;
+    const tzif_verdict verdict = read_zone_file(fd, bytes, zone);
+    close(fd);
+    return verdict;
+}
+
+bool same_text(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+bool starts_with(const char* text, const char* start)
+{
+    while (*start != '\0' && *text == *start)
+        ++text, ++start;
+    return *start == '\0';
+}
+
+// The zone's rules, read from its string the first time they are asked for.
+const tz_rules& rules_of(const glibc_zone& zone)
+{
+    if (!zone.rules_read) {
+        read_tz_string(zone.rule_string, &zone.rules);
+        zone.rules_read = true;
+    }
+    return zone.rules;
+}
+
+// True if glibc takes the changes of a rule string without rules from the
+// zone data's "posixrules" file, read into `bytes`: where it reads one
+// with two types or more (or one not followed).
+bool takes_posixrules(zone_file_bytes* bytes)
+{
+    glibc_zone posixrules = glibc_zone();
+    const tzif_verdict verdict = read_named_zone_file("posixrules", bytes, &posixrules);
+    return verdict == tzif_unknown || (verdict == tzif_read && posixrules.file.type_count >= 2);
+}
+
+// True if the file's footer can be followed.  One naming a daylight time
+// without rules makes glibc look for "posixrules" in the middle of its
+// first conversion past the last transition.  Where it reads that file, it
+// takes its data from then on, which is not followed.  Where it does not,
+// the footer has the default rules, and glibc drops the file's table:
+// from then on it gives the footer's answer at every instant, before the
+// last transition too (the C library's answers then disagree with the map
+// there, and the year is scanned).
+bool footer_followed(const glibc_zone& zone)
+{
+    if (!rules_of(zone).wants_default_rules)
+        return true;
+    if (!zone.posixrules_asked) {
+        zone_file_bytes posixrules_bytes;
+        zone.posixrules_taken = takes_posixrules(&posixrules_bytes);
+        zone.posixrules_asked = true;
+    }
+    return !zone.posixrules_taken;
+}
+
+// A rule string.  Without rules, glibc takes the changes from the file
+// "posixrules" where it reads one, each moved by the difference between
+// the string's offsets and the file's; that is not followed here, and the
+// year is scanned.  Without that file, the string has the default rules.
+void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)
+{
+    zone->rule_string = tz;
+    zone->source = glibc_rules;
+    if (rules_of(*zone).wants_default_rules && takes_posixrules(bytes))
+        zone->source = glibc_none;
+}
+
+int64_t utc_year(seconds_t instant)
+{
+    return civil_from_days(floor_div(instant, seconds_per_day)).year;
+}
+
+// glibc converts an instant to a UTC date first; past an int's years it
+// cannot, and a file then keeps its last type.
+bool utc_year_fits_tm(seconds_t instant)
+{
+    // 2^55 seconds, about 1.1 billion years, is well inside an int's years.
+    const seconds_t surely_fits = seconds_t(1) << 55;
+    if (instant > -surely_fits && instant < surely_fits)
+        return true;
+    const int64_t tm_year = utc_year(instant) - 1900;
+    return tm_year >= INT_MIN && tm_year <= INT_MAX;
+}
+
+// glibc's search for the transition in force at `instant`, with
+// transition(0) <= instant < transition(n - 1): the index after it.
+// Returns 0 where glibc would read outside its table.
+int64_t glibc_search(const tzif_table& file, seconds_t instant)
+{
+    const int64_t n = file.time_count;
+    if (file.in_order)
+        return tzif_first_time_after(file, instant);
+    int64_t low = 0;
+    int64_t high = n - 1;
+    seconds_t distance;
+    if (__builtin_sub_overflow(tzif_time(file, n - 1), instant, &distance))
+        return 0; // glibc's own arithmetic overflows: not followed
+    const seconds_t guess = distance / half_year_guess;
+    if (guess < n) {
+        int64_t i = n - 1 - guess;
+        if (instant < tzif_time(file, i)) {
+            if (i < linear_search_span || instant >= tzif_time(file, i - linear_search_span)) {
+                while (i > 0 && instant < tzif_time(file, i - 1))
+                    --i;
+                return i;
+            }
+            high = i - linear_search_span;
+        } else {
+            if (i + linear_search_span >= n || instant < tzif_time(file, i + linear_search_span)) {
+                while (i < n && instant >= tzif_time(file, i))
+                    ++i;
+                return i < n ? i : 0;
+            }
+            low = i + linear_search_span;
+        }
+    }
+    while (low + 1 < high) {
+        const int64_t i = low + (high - low) / 2;
+        if (instant < tzif_time(file, i))
+            high = i;
+        else
+            low = i;
+    }
+    return high;
+}
+
+bool glibc_rule_type_at(const tz_rules& rules, seconds_t instant, zone_type* type)
+{
+    const int rule = rule_in_force(rules, instant);
+    if (rule < 0)
+        return false;
+    *type = {rules.rule[rule].utc_offset, {rules.rule[rule].name, rules.rule[rule].name_length}};
+    return true;
+}
+
+bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
+{
+    const tzif_table& file = zone.file;
+    const int64_t n = file.time_count;
+    if (n == 0 || instant < tzif_time(file, 0)) {
+        *type = tzif_type(file, tzif_first_standard_type(file));
+        return true;
+    }
+    if (instant >= tzif_time(file, n - 1)) {
+        if (zone.rule_string != nullptr && utc_year_fits_tm(instant))
+            return footer_followed(zone) && glibc_rule_type_at(rules_of(zone), instant, type);
+        *type = tzif_type(file, tzif_type_of(file, n - 1));
+        return true;
+    }
+    const int64_t after = glibc_search(file, instant);
+    if (after == 0)
+        return false;
+    *type = tzif_type(file, tzif_type_of(file, after - 1));
+    return true;
+}
+
+// The instants at which the rules can change glibc's answer in
+// (first, last]: each UTC year's two changes and its first second, where
+// glibc takes up the next year's changes.  False where glibc's changes
+// cannot be told.
+bool add_glibc_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates,
+                               int capacity, int* count)
+{
+    // Two rules of one local time type: it never changes.
+    const tz_rule& standard = rules.rule[0];
+    const tz_rule& daylight = rules.rule[1];
+    if (same_type({standard.utc_offset, {standard.name, standard.name_length}},
+                  {daylight.utc_offset, {daylight.name, daylight.name_length}}))
+        return true;
+    for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
+        seconds_t to_standard, to_daylight;
+        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+            return false;
+        add_candidate(days_from_civil(year, 1, 1) * seconds_per_day, first, last, candidates, capacity, count);
+        add_candidate(to_standard, first, last, candidates, capacity, count);
+        add_candidate(to_daylight, first, last, candidates, capacity, count);
+    }
+    return true;
+}
+
+// The instants at which glibc's answer from the file can change in
+// (first, last]: its transitions there; in a file out of order, also
+// where its search's first guess moves; and past the last transition the
+// footer's.
+bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
+{
+    const tzif_table& file = zone.file;
+    const int64_t n = file.time_count;
+    if (n == 0)
+        return true;
+    tzif_add_transitions(file, first, last, candidates, capacity, count);
+    const seconds_t final_transition = tzif_time(file, n - 1);
+    if (!file.in_order) {
+        // The guess is (final_transition - instant) / half_year_guess, which
+        // moves where instant - 1 and instant give different quotients.
+        seconds_t from, to;
+        if (__builtin_sub_overflow(final_transition, last, &from) ||
+            __builtin_sub_overflow(final_transition, first, &to))
+            return false; // times no real file has, and glibc's own arithmetic overflows too
+        for (seconds_t k = from > 0 ? from / half_year_guess : 0; k <= to / half_year_guess + 1; ++k)
+            add_candidate(final_transition - k * half_year_guess + 1, first, last, candidates, capacity, count);
+    }
+    if (zone.rule_string != nullptr && last >= final_transition) {
+        if (!footer_followed(zone))
+            return false;
+        const seconds_t from = first > final_transition ? first : final_transition - 1;
+        return add_glibc_rule_candidates(rules_of(zone), from, last, candidates, capacity, count);
+    }
+    return true;
+}
+
+// A file glibc reads: its footer is its rule string.
+void use_zone_file(glibc_zone* zone)
+{
+    zone->source = glibc_zone_file;
+}
+
+} // namespace
+
+bool refused_in_secure_process(const char* name)
+{
+    if (*name == '/' && !same_text(name, system_default_zone) && !starts_with(name, system_zone_directory))
+        return true;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (starts_with(p, "../"))
+            return true;
+    return false;
+}
+
+const char* glibc_zone_name()
+{
+    const char* tz = getenv("TZ");
+    if (tz != nullptr && *tz == '\0')
+        return "Universal";
+    if (tz != nullptr && *tz == ':')
+        ++tz;
+    return tz != nullptr ? tz : system_default_zone;
+}
+
+void load_glibc_zone(const char* name, zone_file_bytes* bytes, glibc_zone* zone)
+{
+    *zone = glibc_zone();
+    const tzif_verdict verdict = read_named_zone_file(name, bytes, zone);
+    if (verdict == tzif_read)
+        use_zone_file(zone);
+    else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
+        zone->source = glibc_utc;
+    else if (verdict == tzif_rejected)
+        use_rule_string(name, bytes, zone);
+}
+
+void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
+{
+    *zone = glibc_zone();
+    if (read_zone_file(fd, bytes, zone) == tzif_read)
+        use_zone_file(zone);
+}
+
+bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
+{
+    switch (zone.source) {
+    case glibc_utc:
+        *type = {0, {"UTC", 3}};
+        return true;
+    case glibc_rules:
+        return glibc_rule_type_at(rules_of(zone), instant, type);
+    case glibc_zone_file:
+        return file_type_at(zone, instant, type);
+    default:
+        return false;
+    }
+}
+
+bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* before, zone_type* after)
+{
+    const tzif_table& file = zone.file;
+    const int64_t n = file.time_count;
+    if (zone.source != glibc_zone_file || !file.in_order || n == 0 || instant - 1 < tzif_time(file, 0) ||
+        instant >= tzif_time(file, n - 1))
+        return glibc_type_at(zone, instant - 1, before) && glibc_type_at(zone, instant, after);
+    // Inside the table of a file in order, one search finds both: the first
+    // transition after instant - 1, and the first after instant.
+    const int64_t low = tzif_first_time_after(file, instant - 1);
+    int64_t after_instant = low;
+    while (after_instant < n && tzif_time(file, after_instant) <= instant)
+        ++after_instant;
+    *before = tzif_type(file, tzif_type_of(file, low - 1));
+    *after = tzif_type(file, tzif_type_of(file, after_instant - 1));
+    return true;
+}
+
+int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+{
+    int count = 0;
+    bool known = false;
+    if (zone.source == glibc_utc)
+        known = true;
+    else if (zone.source == glibc_rules)
+        known = add_glibc_rule_candidates(rules_of(zone), first, last, candidates, capacity, &count);
+    else if (zone.source == glibc_zone_file)
+        known = add_file_candidates(zone, first, last, candidates, capacity, &count);
+    return known ? count : map_cannot_tell;
+}
+
+} // namespace posix_tz

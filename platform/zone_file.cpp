@@ -1,0 +1,33 @@
+// Reading a zone file's bytes (see zone_file.h).
+#include "zone_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace posix_tz {
+
+int64_t regular_file_size(int fd, bool* is_directory)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    *is_directory = S_ISDIR(st.st_mode);
+    return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int64_t read_file_bytes(int fd, zone_file_bytes* bytes, int64_t have, int64_t wanted)
+{
+    if (wanted > largest_zone_file || !bytes->make_room(static_cast<int>(wanted)))
+        return -1;
+    while (have < wanted) {
+        const ssize_t got = pread(fd, bytes->items + have, static_cast<size_t>(wanted - have), have);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break; // the file is shorter than it was
+        have += got;
+    }
+    return have;
+}
+
+} // namespace posix_tz

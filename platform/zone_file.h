@@ -1,0 +1,32 @@
+// Reading a zone file's bytes, within one bound, for either C library's
+// reading of it.
+#ifndef ZONE_FILE_H
+#define ZONE_FILE_H
+
+#include "scratch_array.h"
+
+namespace posix_tz {
+
+// The most of a zone file the layer reads: far above any real one (the
+// largest of tzdata's are under 4 KiB) and the tests' crafted ones (72 KiB),
+// small enough to hold in memory.  A file the C library would read more of
+// is not followed: its year is scanned.
+const int largest_zone_file = 1 << 20;
+
+// A zone file's bytes: most files fit on the stack.
+typedef scratch_array<unsigned char, 8192> zone_file_bytes;
+
+// The size of the regular file at `fd`: -1 if it is not one, or cannot be
+// asked.  What the C library read from anything else (a device, a pipe)
+// cannot be read again.
+int64_t regular_file_size(int fd, bool* is_directory);
+
+// Reads the file's bytes from `have` up to `wanted` (at most
+// largest_zone_file) into `bytes`; returns how many of its first bytes
+// `bytes` then holds (fewer where the file ends sooner), or -1 if it cannot
+// be read.
+int64_t read_file_bytes(int fd, zone_file_bytes* bytes, int64_t have, int64_t wanted);
+
+} // namespace posix_tz
+
+#endif
