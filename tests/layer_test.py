@@ -151,6 +151,22 @@ class Est5edt(unittest.TestCase):
                              ["-0500", "-0400", "-0400", "-0500"])
 
 
+class NameOfNoZone(unittest.TestCase):
+    def test_misspelt_name_gives_utc_as_date_does(self):
+        # README, "Which zone on Linux": TZ=Foo/Bar names no zone; the C
+        # library reads it as a rule string whose offset it cannot read and
+        # keeps UTC, which `date` shows under the name Foo.
+        if os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "Foo", "Bar")):
+            print("SKIPPED: TZ=Foo/Bar: the zone data has a zone of that name")
+            return
+        t = utc(2026, 12, 14, 12)
+        r = PROBE.records([(t, "Foo/Bar")])[0]
+        self.assertEqual((r.status, r.bias, r.rules()), (0, 0, (0,) * 16))
+        shown = subprocess.run(["date", "-d", "@%d" % t, "+%H:%M %Z %z"], env=dict(os.environ, TZ="Foo/Bar"),
+                               capture_output=True, text=True, check=True).stdout.strip()
+        self.assertEqual(shown, "12:00 Foo +0000")
+
+
 def footer_only_tzif(tz_string):
     """A TZif v2 file with no transitions, whose footer alone defines the
     zone, so that Python's zoneinfo reads a POSIX rule string."""
