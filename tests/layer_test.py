@@ -4,6 +4,7 @@ Usage: layer_test.py PATH_TO_TZ_PROBE
 """
 import os
 import struct
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -107,6 +108,63 @@ class PinnedValues(unittest.TestCase):
         # the 23rd" on 27 March 2026 is the 4th Friday.
         self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/London").standard[1:4], (10, 0, 5))
         self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/Jerusalem").daylight[1:4], (3, 5, 4))
+
+
+def date_offset(env, t):
+    """`date`'s UTC offset at instant t under `env`, as +HHMM."""
+    return subprocess.run(["date", "-d", "@%d" % t, "+%z"], env=env, capture_output=True, text=True,
+                          check=True).stdout.strip()
+
+
+class Est5edt(unittest.TestCase):
+    """TZ=EST5EDT, a zone file where the zone data has one and a rule
+    string without rules where it has none (README, "Which zone on
+    Linux"); `date` agrees with the report on both."""
+
+    NEW_YORK_2006 = ((utc(2006, 4, 2, 7), "-0500", "-0400"), (utc(2006, 10, 29, 6), "-0400", "-0500"))
+
+    def test_file_of_the_zone_data_in_2006(self):
+        # Debian 12's tzdata has the file, with New York's past rules:
+        # in 2006 the 1st Sunday of April and the last Sunday of October.
+        if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "EST5EDT")):
+            print("SKIPPED: TZ=EST5EDT in 2006: no EST5EDT in the zone data (Debian 13 ships it in tzdata-legacy)")
+            return
+        r = PROBE.records([(utc(2006, 6, 1), "EST5EDT")])[0]
+        self.assertEqual((r.status, r.bias, r.daylight_bias), (2, 300, -60))
+        self.assertEqual((r.daylight, r.standard), ((0, 4, 0, 1, 2, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
+        env = dict(os.environ, TZ="EST5EDT")
+        for t, before, after in self.NEW_YORK_2006:
+            self.assertEqual((date_offset(env, t - 1), date_offset(env, t)), (before, after), t)
+
+    def test_without_a_file_the_defaults_in_every_year(self):
+        # Where no file has the name (Debian 13 without tzdata-legacy, here
+        # an empty TZDIR), glibc fills in its default rules, the 2nd Sunday
+        # of March and the 1st Sunday of November, the same in 2006 as now.
+        with tempfile.TemporaryDirectory() as empty:
+            probe = PROBE.with_env(TZDIR=empty)
+            env = dict(os.environ, TZ="EST5EDT", TZDIR=empty)
+            for year in (2006, 2026):
+                r = probe.records([(utc(year, 6, 1), "EST5EDT")])[0]
+                self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)))
+            march_12, november_5 = utc(2006, 3, 12, 7), utc(2006, 11, 5, 6)
+            self.assertEqual([date_offset(env, t) for t in (march_12 - 1, march_12, november_5 - 1, november_5)],
+                             ["-0500", "-0400", "-0400", "-0500"])
+
+
+class NameOfNoZone(unittest.TestCase):
+    def test_misspelt_name_gives_utc_as_date_does(self):
+        # README, "Which zone on Linux": TZ=Foo/Bar names no zone; the C
+        # library reads it as a rule string whose offset it cannot read and
+        # keeps UTC, which `date` shows under the name Foo.
+        if os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "Foo", "Bar")):
+            print("SKIPPED: TZ=Foo/Bar: the zone data has a zone of that name")
+            return
+        t = utc(2026, 12, 14, 12)
+        r = PROBE.records([(t, "Foo/Bar")])[0]
+        self.assertEqual((r.status, r.bias, r.rules()), (0, 0, (0,) * 16))
+        shown = subprocess.run(["date", "-d", "@%d" % t, "+%H:%M %Z %z"], env=dict(os.environ, TZ="Foo/Bar"),
+                               capture_output=True, text=True, check=True).stdout.strip()
+        self.assertEqual(shown, "12:00 Foo +0000")
 
 
 def footer_only_tzif(tz_string):

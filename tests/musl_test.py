@@ -10,12 +10,15 @@ musl's records with glibc's for every zone this year: they may differ only
 where musl's own localtime_r differs from glibc's.  It also judges every
 kind of TZ of exact_test.py by musl's own brute force (the referee
 c_library_changes built on musl), and the map of musl's reading against
-musl's scan for every zone from 1850 to 2100.  Exits 77 (skipped)
+musl's scan for every zone from 1850 to 2100, and Antarctica/Rothera as
+docs/musl.md gives it (-03 in every year where its file holds one
+transition).  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
 installs them), except in CI (CI=true), where that is a failure.
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -98,6 +101,49 @@ class MuslBuild(unittest.TestCase):
         print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
               file=sys.stderr)
         self.assertEqual(unexplained, [])
+
+    def test_rothera_as_its_file_holds_it(self):
+        # docs/musl.md: before a zone file's first transition musl uses the
+        # file's first standard-time type, but in a file with a single
+        # transition it applies the file's closing rule string to all time.
+        # Antarctica/Rothera (-00 until 1 December 1976, then -03) holds one
+        # transition in Debian 13's data, so it is at -03 in every year
+        # there, and two in Debian 12's.
+        zone = "Antarctica/Rothera"
+        path = os.path.join(tzoracle.zoneinfo_dir(), zone)
+        if not os.path.exists(path):
+            print("SKIPPED: %s under musl: not in the zone data" % zone)
+            return
+        years = (1901, 1950, 1976, 2026, 2100)
+        queries = [(harness.utc(y, 6, 1), zone) for y in years]
+        probe = harness.Probe(PROBE)
+        offsets = probe.c_library_offsets(zone, [t for t, _ in queries])
+        reports = [(r.status, r.bias, r.rules()) for r in probe.records(queries)]
+        at_minus_3 = (0, 180, (0,) * 16)  # no change in the year, at -03
+        if transitions_in(path) == 1:
+            self.assertEqual(offsets, [-3 * 3600] * len(years))
+            self.assertEqual(reports, [at_minus_3] * len(years))
+            return
+        print("SKIPPED: %s at -03 in every year under musl: this system's file holds %d transitions, not one "
+              "(as in Debian 12's data); checked instead that musl keeps -00 before the first" %
+              (zone, transitions_in(path)))
+        self.assertEqual(offsets, [0, 0, 0, -3 * 3600, -3 * 3600])  # 1 June 1976: still -00
+        self.assertEqual([reports[0], reports[3], reports[4]], [(0, 0, (0,) * 16), at_minus_3, at_minus_3])
+        self.assertNotEqual(reports[2][0], 0)  # 1976: the year of the change
+
+
+def transitions_in(path):
+    """How many transitions the TZif file at `path` holds in the block
+    that musl reads: the 64-bit one of a version 2 or later file, else
+    the 32-bit one."""
+    with open(path, "rb") as f:
+        data = f.read()
+    counts = struct.unpack(">6l", data[20:44])
+    if data[4] < ord("2"):
+        return counts[3]
+    isut, isstd, leap, timecnt, typecnt, charcnt = counts
+    second = 44 + timecnt * 5 + typecnt * 6 + charcnt + leap * 8 + isstd + isut
+    return struct.unpack(">6l", data[second + 20:second + 44])[3]
 
 
 def judge_difference(difference):
