@@ -4,7 +4,7 @@
 // glibc reads the file's footer on every conversion.
 #include <time.h>
 
-#include "posix_time_zone_internal.h"
+#include "posix_time_zone.h"
 
 namespace {
 

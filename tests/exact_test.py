@@ -139,7 +139,7 @@ def cases():
         footer = tzif(transitions=IN_1951, types=((0, 0),), footer=string.encode())
         c.append(("footer, " + what, "zone", {"zone": footer}, shortest, [utc(2026, 12, 14)], DAY))
     # Rule strings read in glibc's own way.
-    for what, string in (("trailing space", "EST5EDT "), ("Julian days, the README's", "XST0XDT,J100,J103"),
+    for what, string in (("trailing space", "EST5EDT "), ("Julian days", "XST0XDT,J100,J103"),
                          ("daylight offset unreadable", "XST5XDT+,M3.2.0,M11.1.0")):
         c.append(("rule string, " + what, string, {}, 3600, [utc(2026, 1, 15), utc(2026, 4, 11), utc(2026, 12, 14)],
                   DAY))
