@@ -86,6 +86,14 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(packaged.stdout, built.stdout, zone)
             self.assertEqual(len(packaged.stdout.splitlines()), 17)
 
+    def test_program_links_glibcs_reading_alone(self):
+        # The layer's library holds musl's reading on every Linux build; the
+        # glibc program must not link it, nor import what it uses
+        # (docs/performance.md).
+        symbols = subprocess.run(["nm", "-C", BUILT], capture_output=True, text=True, check=True).stdout
+        self.assertIn("posix_tz::", symbols)  # the program's own names are there to be seen
+        self.assertNotIn("musl", symbols)
+
     def changelog_name(self):
         # Debian policy: a native package (a version without a Debian
         # revision, no "-") has one changelog, changelog.gz; any other has
