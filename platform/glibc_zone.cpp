@@ -149,6 +149,10 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
         return headers;
     if (block_comes_short(c, time_size, size - at))
         return tzif_rejected;
+    // Without types glibc still reads the first, outside its table: what it
+    // then answers is not worth following.
+    if (c.type == 0)
+        return tzif_unknown;
     tzif_table& file = zone->file;
     file = tzif_table_at(bytes + at, c, time_size, nullptr);
     if (!type_indexes_valid(file.type_indexes, c.time, c.type))
