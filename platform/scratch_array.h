@@ -4,9 +4,7 @@
 #ifndef SCRATCH_ARRAY_H
 #define SCRATCH_ARRAY_H
 
-#include <stdint.h>
 #include <stdlib.h>
-#include <string.h>
 
 namespace posix_tz {
 
@@ -33,7 +31,8 @@ template <typename T, int on_stack> struct scratch_array {
         T* larger = static_cast<T*>(malloc(sizeof(T) * static_cast<size_t>(count)));
         if (larger == nullptr)
             return false;
-        memcpy(static_cast<void*>(larger), items, sizeof(T) * static_cast<size_t>(capacity));
+        for (int i = 0; i < capacity; ++i)
+            larger[i] = items[i];
         if (items != stack)
             free(items);
         items = larger;
