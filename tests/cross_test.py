@@ -1,9 +1,12 @@
 """The Linux program cross-built with Debian's cross compilers for every
 other Debian release architecture: 64-bit ARM (arm64), 32-bit ARM with and
 without hardware floating point (armhf, armel), 32-bit x86 (i386), 64-bit
-little-endian POWER (ppc64el), 64-bit RISC-V (riscv64) and big-endian IBM Z
-(s390x); run here under qemu's user-mode emulator, with the target's C
-library from Debian's cross packages (-L).
+LoongArch (loong64), 64-bit little-endian POWER (ppc64el), 64-bit RISC-V
+(riscv64) and big-endian IBM Z (s390x); run here under qemu's user-mode
+emulator, with the target's C library from Debian's cross packages (-L).
+An architecture whose cross compiler is not installed and that apt has no
+package for on this release (loong64's on Debian 12) is left out, and the
+test says so in a SKIPPED line.
 
 Usage: cross_test.py SOURCE_DIR BUILD_DIR NATIVE_TZ_PROBE NATIVE_TIME_ZONE_REPORT
 
@@ -25,9 +28,9 @@ the emulated program itself gets one, fixed_clock.cpp, built here for the
 target.  A zone whose rules change in 2038 shows that the program saw the
 moved clock.
 
-Exits 77 (skipped) when a cross compiler, qemu-user, or faketime for a
-dynamically linked qemu, is missing (scripts/install-deps --cross installs
-them), except in CI (CI=true), where that is a failure.
+Exits 77 (skipped) when a cross compiler that apt has, qemu-user, or
+faketime for a dynamically linked qemu, is missing (scripts/install-deps
+--cross installs them), except in CI (CI=true), where that is a failure.
 """
 import collections
 import datetime
@@ -57,6 +60,7 @@ TARGETS = {
     "linux-armhf": Target("arm-linux-gnueabihf", "qemu-arm", "ELF32", "ARM", "hard-float ABI", "armhf", True),
     "linux-armel": Target("arm-linux-gnueabi", "qemu-arm", "ELF32", "ARM", "soft-float ABI", "armel", True),
     "linux-i386": Target("i686-linux-gnu", "qemu-i386", "ELF32", "Intel 80386", None, "i386", True),
+    "linux-loong64": Target("loongarch64-linux-gnu", "qemu-loongarch64", "ELF64", "LoongArch", None, "loong64", False),
     "linux-ppc64el": Target("powerpc64le-linux-gnu", "qemu-ppc64le", "ELF64", "PowerPC64", "abiv2", "ppc64el", False),
     "linux-riscv64": Target("riscv64-linux-gnu", "qemu-riscv64", "ELF64", "RISC-V", None, "riscv64", False),
     "linux-s390x": Target("s390x-linux-gnu", "qemu-s390x", "ELF64", "IBM S/390", None, "s390x", False),
@@ -83,6 +87,17 @@ NEW_YORK_RULES = {"DaylightDate": {"wMonth": 3, "wDay": 2, "wDayOfWeek": 0, "wHo
 # 32-bit time_t (19 January), but its year's scan reaches past it.
 FAKE_DATES = [("2038-01-10 12:00:00", 1), ("2038-06-01 12:00:00", 2), ("2040-06-01 12:00:00", 2)]
 MEMBERS = ["wYear", "wMonth", "wDayOfWeek", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds"]  # record order
+
+
+def unavailable_targets():
+    """{preset: why} for the architectures this release cannot build: no
+    cross compiler installed, and none that apt could install."""
+    unavailable = {}
+    for preset, target in TARGETS.items():
+        package = "g++-" + target.triplet
+        if shutil.which(target.triplet + "-g++") is None and not harness.apt_offers(package):
+            unavailable[preset] = "no %s-g++, and apt has no %s on this release" % (target.triplet, package)
+    return unavailable
 
 
 def missing_tools():
@@ -287,6 +302,7 @@ class CrossBuilds(unittest.TestCase):
                 r = emulated(preset, packaged, env=dict(os.environ, TZ="America/New_York"), check=True)
                 self.assertEqual(r.stdout, native)
 
+    @unittest.skipUnless("linux-armhf" in TARGETS, "no armhf build on this release")
     def test_configure_refuses_narrow_time_t(self):
         """armhf with the 64-bit time_t requests undone: configure fails if
         time_t is then narrower than 64 bits and the C library (glibc 2.34 or
@@ -315,16 +331,21 @@ def note():
     for target in TARGETS.values():
         out = subprocess.run([target.qemu, "--version"], capture_output=True, text=True, check=True).stdout
         versions.append("%s (%s) -L %s" % (out.splitlines()[0], shutil.which(target.qemu), sysroot(target)))
-    size, glibc = c_library("linux-armhf", [])
+    armhf = "no armhf build"
+    if "linux-armhf" in TARGETS:
+        size, glibc = c_library("linux-armhf", [])
+        armhf = "armhf's default time_t %d bits, glibc %d.%d" % (size * 8, glibc[0], glibc[1])
     ways = {"faketime": "faketime (%s) around qemu, a dynamically linked program" % shutil.which("faketime"),
             "fixed_clock": "tests/fixed_clock.cpp preloaded into the emulated program (qemu is statically linked)"}
     moved = "; ".join("%s by %s" % (preset, ways[way]) for preset, way in CLOCKS.items())
-    print("NOTE: cross builds run under %s; clock moved for %s; armhf's default time_t %d bits, glibc %d.%d" %
-          ("; ".join(versions), moved, size * 8, glibc[0], glibc[1]))
+    print("NOTE: cross builds run under %s; clock moved for %s; %s" % ("; ".join(versions), moved, armhf))
     sys.stdout.flush()
 
 
 if __name__ == "__main__":
+    for preset, why in unavailable_targets().items():
+        print("SKIPPED: %s (%s): %s" % (TARGETS[preset].debian_architecture, preset, why), flush=True)
+        del TARGETS[preset]
     CLOCKS.update(clocks())
     missing = missing_tools()
     if missing:

@@ -1,8 +1,9 @@
 """What the Python tests share: instants written as UTC dates, the probe's
 path from the command line, the one client of tz_probe (Probe) and the one
 reader of its records (Record) and of the program's report (read_report),
-a pool of workers, zic, skipping a test whose tools this machine lacks, and
-building one of the source's presets.
+a pool of workers, zic, skipping a test whose tools this machine lacks,
+asking apt whether it has a package, and building one of the source's
+presets.
 """
 import concurrent.futures
 import datetime
@@ -202,6 +203,16 @@ def skip_or_fail_under_ci(problem, how_to_fix):
         sys.exit(1)
     print("SKIPPED: %s (%s)" % (problem, how_to_fix))
     sys.exit(SKIPPED)
+
+
+def apt_offers(package):
+    """True if apt has a candidate for `package` on this machine: it could
+    install it.  False where there is no apt-cache."""
+    if shutil.which("apt-cache") is None:
+        return False
+    policy = subprocess.run(["apt-cache", "policy", package], capture_output=True, text=True).stdout
+    candidate = re.search(r"^\s*Candidate:\s*(\S+)", policy, re.M)
+    return candidate is not None and candidate.group(1) != "(none)"
 
 
 def build_preset(source, preset, tree, *options):

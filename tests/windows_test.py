@@ -9,9 +9,14 @@ Usage: windows_test.py SOURCE_DIR BUILD_DIR NATIVE_TIME_ZONE_REPORT
 
 The Windows programs are built under BUILD_DIR, from the source's presets.
 
-Exits 77 (skipped) when the cross-compilers, their objdump or Wine are not
-on this machine, or 32-bit Wine cannot start (scripts/install-deps --windows
-sets all this up), except in CI (CI=true), where that is a failure.
+Where Wine is not installed and apt has no Wine package (wine64) on this
+release, the programs are built and checked by inspection, and the run under
+Wine is skipped, with that reason on a SKIPPED line.
+
+Exits 77 (skipped) when the cross-compilers or their objdump are not on this
+machine, Wine is not installed but apt has it, or 32-bit Wine cannot start
+(scripts/install-deps --windows sets all this up), except in CI (CI=true),
+where that is a failure.
 """
 import os
 import shutil
@@ -49,11 +54,17 @@ QEMU_I386 = "/usr/bin/qemu-i386"
 I386_HANDLER = "/proc/sys/fs/binfmt_misc/qemu-i386"
 
 
+# Why the programs are not run under Wine here; empty where they are.
+NO_WINE = []
+
+
 def missing_tools():
     tools = [t for preset in ("i686", "x86_64") for t in (preset + "-w64-mingw32-g++", preset + "-w64-mingw32-objdump")]
-    missing = [t for t in tools if shutil.which(t) is None]
-    missing += [loader for _, _, loader in BUILDS.values() if not os.access(loader, os.X_OK)]
-    return missing
+    return [t for t in tools if shutil.which(t) is None]
+
+
+def missing_wine():
+    return [loader for _, _, loader in BUILDS.values() if not os.access(loader, os.X_OK)]
 
 
 def i386_path():
@@ -151,6 +162,8 @@ class Executables(unittest.TestCase):
 class UnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if NO_WINE:
+            raise unittest.SkipTest(NO_WINE[0])
         # The first start of each loader creates its prefix, and says so.
         for preset in BUILDS:
             run_wine(preset, [], "UTC")
@@ -217,13 +230,25 @@ def tearDownModule():
 
 if __name__ == "__main__":
     missing = missing_tools()
-    problem = ("the Windows builds need " + ", ".join(missing) if missing else wine32_starts())
+    if not missing and missing_wine() and not harness.apt_offers("wine64"):
+        NO_WINE.append("this release has no Wine package (apt has no wine64): "
+                       "the Windows programs are built and checked, but not run")
+        print("SKIPPED: the run under Wine: " + NO_WINE[0], flush=True)
+    elif not missing:
+        missing = missing_wine()
+    if missing:
+        problem = "the Windows builds need " + ", ".join(missing)
+    elif NO_WINE:
+        problem = None
+    else:
+        problem = wine32_starts()
     if problem:
         harness.skip_or_fail_under_ci(problem, "scripts/install-deps --windows sets this up")
-    print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
-    if not os.access(QEMU_I386, os.X_OK):
-        print("NOTE: the explicit run through qemu-i386 is skipped: " + QEMU_I386 +
-              " is not installed (scripts/install-deps --cross installs it)", flush=True)
+    if not NO_WINE:
+        print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
+        if not os.access(QEMU_I386, os.X_OK):
+            print("NOTE: the explicit run through qemu-i386 is skipped: " + QEMU_I386 +
+                  " is not installed (scripts/install-deps --cross installs it)", flush=True)
     for preset in BUILDS:
         harness.build_preset(SOURCE, preset, os.path.join(BUILD, preset))
     unittest.main(argv=sys.argv[:1], verbosity=2)
