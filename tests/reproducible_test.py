@@ -22,8 +22,8 @@ cross compilers the zip, and without clang and musl-dev the tarball, are
 reported as skipped (in CI, CI=true, that is a failure).
 """
 import datetime
-import gzip
 import io
+import json
 import os
 import re
 import shutil
@@ -42,10 +42,7 @@ SOURCE, BUILD = sys.argv[1], sys.argv[2]
 FOLDERS = ["first/time_zone_report", "second-build-elsewhere/deeper/tzr"]
 WINDOWS_TOOLS = ["i686-w64-mingw32-g++", "x86_64-w64-mingw32-g++"]
 STATIC_TOOLS = ["clang++", "/usr/lib/x86_64-linux-musl/libc.a"]
-# The one cross compiler left on the PATH; a cross compiler is a
-# TRIPLET-g++ of a triplet that is not this machine's.
-KEPT_CROSS = "aarch64-linux-gnu-g++"
-CROSS_COMPILER = re.compile(r"[a-z0-9_]+-linux-gnu[a-z0-9]*-g\+\+$")
+KEPT_CROSS = "aarch64-linux-gnu-g++"  # the one cross compiler left on the PATH
 PACKAGE_SUFFIXES = (".deb", ".zip", ".tar.gz")
 DIFFOSCOPE_LIMIT = 20000  # characters of diffoscope's output shown
 
@@ -72,22 +69,32 @@ def missing(tools):
     return [t for t in tools if not (os.path.exists(t) if "/" in t else shutil.which(t))]
 
 
-def path_without_cross_compilers(farm):
+def cross_presets():
+    """{preset: its compiler} for each linux-* configure preset of
+    CMakePresets.json that is not hidden: TRIPLET-g++, of the triplet its
+    toolchain file sets (cmake/linux-cross.cmake)."""
+    with open(os.path.join(SOURCE, "CMakePresets.json")) as f:
+        presets = json.load(f)["configurePresets"]
+    compilers = {}
+    for preset in presets:
+        if preset["name"].startswith("linux-") and not preset.get("hidden"):
+            with open(preset["toolchainFile"].replace("${sourceDir}", SOURCE)) as f:
+                [triplet] = re.findall(r"^set\(triplet (\S+)\)", f.read(), re.M)
+            compilers[preset["name"]] = triplet + "-g++"
+    return compilers
+
+
+def path_without(programs, farm):
     """A PATH of one folder, `farm`, of links to every program on this
-    PATH but the cross compilers other than KEPT_CROSS; returns it and the
-    names left out."""
-    native = subprocess.run(["c++", "-dumpmachine"], capture_output=True, text=True, check=True).stdout.strip()
+    PATH but `programs`."""
     os.makedirs(farm)
-    left_out = set()
     for folder in os.environ["PATH"].split(os.pathsep):
         if not os.path.isdir(folder):
             continue
         for name in sorted(os.listdir(folder)):
-            if CROSS_COMPILER.match(name) and name not in (KEPT_CROSS, native + "-g++"):
-                left_out.add(name)
-            elif not os.path.lexists(os.path.join(farm, name)):
+            if name not in programs and not os.path.lexists(os.path.join(farm, name)):
                 os.symlink(os.path.join(folder, name), os.path.join(farm, name))
-    return farm, left_out
+    return farm
 
 
 def package(folder, environment, umask):
@@ -120,8 +127,9 @@ class ReproduciblePackages(unittest.TestCase):
         cls.static = not missing(STATIC_TOOLS)
         cls.epoch = commit_time()
         cls.dir = tempfile.TemporaryDirectory(dir=BUILD, prefix="reproducible-")
-        path, cls.left_out = path_without_cross_compilers(os.path.join(cls.dir.name, "path"))
-        base = dict(os.environ, PATH=path)
+        cls.cross = cross_presets()
+        left_out = set(cls.cross.values()) - {KEPT_CROSS}
+        base = dict(os.environ, PATH=path_without(left_out, os.path.join(cls.dir.name, "path")))
         base.pop("SOURCE_DATE_EPOCH", None)  # scripts/package takes the commit's
         if cls.epoch is None:
             # Not a git checkout: the one time stamp is given, and the
@@ -201,14 +209,16 @@ class ReproduciblePackages(unittest.TestCase):
 
     def test_one_cross_package_and_the_others_named_as_skipped(self):
         # The Debian packages: this machine's, and arm64's where its cross
-        # compiler is installed; every cross compiler left off the PATH is
-        # named in a line that says what was skipped.
+        # compiler is installed; every other cross preset is named in a
+        # line that says it was skipped.
         native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                                 check=True).stdout.strip()
+        kept = shutil.which(KEPT_CROSS) is not None
         architectures = {n.rsplit("_", 1)[1][:-len(".deb")] for n in self.packages() if n.endswith(".deb")}
-        self.assertEqual(architectures, {native} | ({"arm64"} if shutil.which(KEPT_CROSS) else set()))
-        skipped = [line for line in self.printed[0].splitlines() if line.startswith("skipped: linux-")]
-        self.assertEqual({c for c in self.left_out if not any(c in line for line in skipped)}, set(), skipped)
+        self.assertEqual(architectures, {native} | ({"arm64"} if kept else set()))
+        skipped = {line.split(":")[1].strip() for line in self.printed[0].splitlines()
+                   if line.startswith("skipped: linux-")}
+        self.assertEqual(skipped, {p for p, c in self.cross.items() if c != KEPT_CROSS or not kept})
 
     def test_zip_holds_the_licence(self):
         if not self.windows:
