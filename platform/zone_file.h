@@ -3,6 +3,8 @@
 #ifndef ZONE_FILE_H
 #define ZONE_FILE_H
 
+#include <stdint.h>
+
 #include "scratch_array.h"
 
 namespace posix_tz {
