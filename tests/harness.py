@@ -215,6 +215,15 @@ def apt_offers(package):
     return candidate is not None and candidate.group(1) != "(none)"
 
 
+def copy_source(source, destination):
+    """The source at `source` as it is now, with its .git (a folder, or in
+    a worktree the file naming one), into `destination`, without the build
+    trees."""
+    top = os.path.abspath(source)
+    shutil.copytree(top, destination, symlinks=True,
+                    ignore=lambda folder, names: ["build"] if os.path.abspath(folder) == top else [])
+
+
 def build_preset(source, preset, tree, *options):
     """Configures the source's `preset` into the build tree `tree`, with
     any further cmake `options`, and builds it; a step that fails raises

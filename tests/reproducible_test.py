@@ -47,14 +47,6 @@ PACKAGE_SUFFIXES = (".deb", ".zip", ".tar.gz")
 DIFFOSCOPE_LIMIT = 20000  # characters of diffoscope's output shown
 
 
-def copy_source(destination):
-    """The source as it is now, with its .git (a folder, or in a worktree
-    the file naming one), without the build trees."""
-    top = os.path.abspath(SOURCE)
-    shutil.copytree(top, destination, symlinks=True,
-                    ignore=lambda folder, names: ["build"] if os.path.abspath(folder) == top else [])
-
-
 def commit_time():
     """The seconds of the source's last commit, or None outside git."""
     if shutil.which("git") is None:
@@ -142,7 +134,7 @@ class ReproduciblePackages(unittest.TestCase):
         started = None
         for relative, (environment, umask) in zip(FOLDERS, runs):
             folder = os.path.join(cls.dir.name, relative)
-            copy_source(folder)
+            harness.copy_source(SOURCE, folder)
             if started is not None:
                 # The second build two seconds or more after the first.
                 time.sleep(max(0.0, started + 2 - time.time()))

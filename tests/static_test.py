@@ -54,14 +54,6 @@ CASES = [
 SKIPPED = []  # what this machine could not check, and why
 
 
-def copy_source(destination):
-    """The source as it is now, with its .git (a folder, or in a worktree
-    the file naming one), without the build trees."""
-    top = os.path.abspath(SOURCE)
-    shutil.copytree(top, destination, symlinks=True,
-                    ignore=lambda folder, names: ["build"] if os.path.abspath(folder) == top else [])
-
-
 def declared_version():
     with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
         [version] = re.findall(r"^project\(time_zone_report VERSION (\S+)", f.read(), re.M)
@@ -93,7 +85,7 @@ class StaticProgram(unittest.TestCase):
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory(dir=BUILD, prefix="static-")
         copy = os.path.join(cls.dir.name, "source")
-        copy_source(copy)
+        harness.copy_source(SOURCE, copy)
         subprocess.run([os.path.join(copy, "scripts/package"), "--static"], check=True, stdout=subprocess.DEVNULL)
         packages = os.path.join(copy, "build", "packages")
         cls.name = "time_zone_report-%s-linux-x86_64-static" % declared_version()
