@@ -488,10 +488,20 @@ bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last
     return true;
 }
 
-// A file glibc reads: its footer is its rule string.
-void use_zone_file(glibc_zone* zone)
+// A file glibc reads: its footer is its rule string.  Where the footer
+// names a daylight time without rules and there is no "posixrules", glibc
+// drops the file's table at its first conversion past the last transition
+// and from then on answers by the footer, with the default rules, at every
+// instant: if that first conversion is the first of all, the zone is the
+// footer alone.
+void use_zone_file(seconds_t first_asked, glibc_zone* zone)
 {
     zone->source = glibc_zone_file;
+    const tzif_table& file = zone->file;
+    if (zone->rule_string != nullptr && file.time_count > 0 &&
+        first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked) &&
+        rules_of(*zone).wants_default_rules && footer_followed(*zone))
+        zone->source = glibc_rules;
 }
 
 } // namespace
@@ -516,12 +526,12 @@ const char* glibc_zone_name()
     return tz != nullptr ? tz : system_default_zone;
 }
 
-void load_glibc_zone(const char* name, zone_file_bytes* bytes, glibc_zone* zone)
+void load_glibc_zone(const char* name, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();
     const tzif_verdict verdict = read_named_zone_file(name, bytes, zone);
     if (verdict == tzif_read)
-        use_zone_file(zone);
+        use_zone_file(first_asked, zone);
     else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
         zone->source = glibc_utc;
     else if (verdict == tzif_rejected)
@@ -532,7 +542,27 @@ void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();
     if (read_zone_file(fd, bytes, zone) == tzif_read)
-        use_zone_file(zone);
+        zone->source = glibc_zone_file;
+}
+
+bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest)
+{
+    if (zone.source == glibc_none)
+        return false;
+    if (zone.source == glibc_zone_file)
+        tzif_widen_offsets(zone.file, lowest, highest);
+    long offsets[2] = {0, 0}; // UTC's, without rules
+    if (zone.rule_string != nullptr) {
+        offsets[0] = rules_of(zone).rule[0].utc_offset;
+        offsets[1] = rules_of(zone).rule[1].utc_offset;
+    } else if (zone.source == glibc_zone_file) {
+        return true;
+    }
+    for (const long offset : offsets) {
+        *lowest = offset < *lowest ? offset : *lowest;
+        *highest = offset > *highest ? offset : *highest;
+    }
+    return true;
 }
 
 bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)

@@ -41,8 +41,9 @@ struct glibc_zone {
 const char* glibc_zone_name();
 
 // Reads what glibc reads for the zone name `name` (glibc_zone_name), its
-// files into `bytes`.  Call tzset() first.
-void load_glibc_zone(const char* name, zone_file_bytes* bytes, glibc_zone* zone);
+// files into `bytes`, as glibc's data stands once its first conversion has
+// been at `first_asked`.  Call tzset() first.
+void load_glibc_zone(const char* name, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone);
 
 // The same for a TZif file read from `fd`, as glibc reads it under a TZ
 // naming it.  For the tests.
@@ -54,6 +55,11 @@ void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 // "/usr/share/zoneinfo" (compared as a prefix, as glibc compares it), or
 // any name with "../" in it.
 bool refused_in_secure_process(const char* name);
+
+// Widens [*lowest, *highest] to hold every UTC offset of glibc's data:
+// every type of the file, and the rules' offsets; false where it reads
+// none.
+bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest);
 
 // glibc's local time type at `instant`; false where it cannot be told.
 bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type);

@@ -539,4 +539,16 @@ int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seco
     return known ? count : map_cannot_tell;
 }
 
+bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest)
+{
+    if (zone.bytes != nullptr)
+        tzif_widen_offsets(zone.file, lowest, highest);
+    const long offsets[] = {-zone.standard_west, -zone.daylight_west};
+    for (const long offset : offsets) {
+        *lowest = offset < *lowest ? offset : *lowest;
+        *highest = offset > *highest ? offset : *highest;
+    }
+    return true;
+}
+
 } // namespace posix_tz

@@ -40,6 +40,10 @@ struct musl_zone {
 // answers then cannot be told).
 bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone);
 
+// Widens [*lowest, *highest] to hold every UTC offset of musl's data:
+// every type of the file, and the rules' offsets.
+bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest);
+
 // musl's local time type at `instant`; false where it cannot be told.
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type);
 

@@ -16,14 +16,9 @@ struct local_time_type {
 
 // Where local time comes from: `query` fills *type with the local time at
 // an instant and returns false if the instant cannot be converted (only
-// far outside any real calendar).  `change_at_reading`, where there is
-// one, tells from the zone data whether the offset changes from `before`
-// to `after` exactly when a clock `clock_offset` seconds east of UTC reads
-// `reading`: 1 yes, 0 no, -1 the data cannot tell and the C library is
-// asked.
+// far outside any real calendar).
 struct local_time_source {
     bool (*query)(void* context, seconds_t instant, local_time_type* type);
-    int (*change_at_reading)(void* context, seconds_t reading, long clock_offset, long before, long after);
     void* context;
 };
 

@@ -77,20 +77,6 @@ bool c_library_local_time(void*, seconds_t instant, local_time_type* type)
     return true;
 }
 
-// By the map (`context`), does the offset change from `before` to `after`
-// exactly when a clock `clock_offset` seconds east of UTC reads `reading`?
-// The map decides where the zone's changes are in other years (its changes
-// of this year are the C library's, checked); in a file with leap seconds
-// the C library is asked, since its clock then runs apart from the
-// instant.
-int map_change_at_reading(void* context, seconds_t reading, long clock_offset, long before, long after)
-{
-    const zone_map& map = *static_cast<const zone_map*>(context);
-    if (map_leap_seconds(map) != 0)
-        return -1;
-    return map_change_at(map, reading - clock_offset, before, after);
-}
-
 // True if the C library's answers are the map's: its offset at the
 // instant asked about, and its changes in the window from `first` on,
 // the same instants with the same offsets after them.
@@ -117,12 +103,13 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
 
 // The changes of offset in [first, last] by the map: the C library asked
 // at the map's instants of change alone, and its answers checked against
-// the map.  As find_offset_changes: writes the first `capacity`, returns
-// how many there are, or unconvertible_instant, or no_room; or
+// the map.  Room for them is made before the C library is asked, from the
+// map's count, which bounds them, so that it is asked once.  Returns how
+// many there are, or unconvertible_instant, or no_room; or
 // map_cannot_tell, where the map cannot tell the window or the C
 // library's answers are not the map's.
 int changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now, seconds_t first,
-                   seconds_t last, offset_change* changes, int capacity)
+                   seconds_t last, year_changes* changes)
 {
     scratch_array<seconds_t, room_on_stack> instants;
     scratch_array<long, room_on_stack> offsets;
@@ -134,27 +121,20 @@ int changes_by_map(const local_time_source& source, const zone_map& map, const k
     }
     if (count < 0)
         return count;
+    if (!changes->make_room(count))
+        return no_room;
     // Only at the ends of time can an instant of the window fail to convert.
     const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
     // The answer at the instant asked about stands for the one at the map's
     // change before it, where the clock runs with the instant.
     const known_answer* known = map_leap_seconds(map) == 0 ? &now : nullptr;
-    const int found =
-        find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known, changes, capacity);
-    if (found >= 0 && found <= capacity &&
-        !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes, found))
+    const int found = find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known,
+                                             changes->items, changes->capacity);
+    if (found >= 0 && !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items,
+                                            found))
         return map_cannot_tell;
     return found;
-}
-
-// The changes of offset in [first, last]: by the map where there is one,
-// else by scanning.
-int changes_in(const local_time_source& source, const zone_map* map, const known_answer& now, seconds_t first,
-               seconds_t last, offset_change* changes, int capacity)
-{
-    return map != nullptr ? changes_by_map(source, *map, now, first, last, changes, capacity)
-                          : find_offset_changes(source, first, last, changes, capacity);
 }
 
 // The window of the local year `year` for the offsets `lowest` to
@@ -170,23 +150,41 @@ void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, s
     *last = days_from_civil(year + 1, 1, 1) * seconds_per_day + after;
 }
 
-// The changes of the window around the local year `year`, into `changes`:
+// The changes of the window around the local year `year` by the map: the
+// window is sized before the C library is asked, by every offset the map's
+// data holds, so that a change at either end of the year out of any of
+// them is inside it.  An offset the C library names beyond them is not
+// the map's, and the map is then not used.
+int changes_around_year_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
+                               year_t year, seconds_t leap_reach, year_changes* changes)
+{
+    long lowest = now.type.utc_offset;
+    long highest = now.type.utc_offset;
+    if (!map_offset_range(map, &lowest, &highest))
+        return map_cannot_tell;
+    seconds_t first, last;
+    year_window(year, lowest, highest, leap_reach, &first, &last);
+    return changes_by_map(source, map, now, first, last, changes);
+}
+
+// The changes of the window around the local year `year`, by scanning:
 // the window grows while the C library names offsets beyond its margin.
-// Returns how many there are, or what changes_in returns where it fails.
-int changes_around_year(const local_time_source& source, const zone_map* map, const known_answer& now, year_t year,
-                        seconds_t leap_reach, year_changes* changes)
+// Returns how many there are, or what find_offset_changes returns where it
+// fails, or no_room.
+int scanned_changes_around_year(const local_time_source& source, const known_answer& now, year_t year,
+                                year_changes* changes)
 {
     long lowest = now.type.utc_offset;
     long highest = now.type.utc_offset;
     for (int growth = 0;; ++growth) {
         seconds_t first, last;
-        year_window(year, lowest, highest, leap_reach, &first, &last);
-        int count = changes_in(source, map, now, first, last, changes->items, changes->capacity);
+        year_window(year, lowest, highest, 0, &first, &last);
+        int count = find_offset_changes(source, first, last, changes->items, changes->capacity);
         if (count > changes->capacity) {
             const int room = count;
             if (!changes->make_room(room))
                 return no_room;
-            count = changes_in(source, map, now, first, last, changes->items, room);
+            count = find_offset_changes(source, first, last, changes->items, room);
             if (count > room)
                 return answers_changed;
         }
@@ -202,7 +200,7 @@ int changes_around_year(const local_time_source& source, const zone_map* map, co
             highest = c.before.utc_offset > highest ? c.before.utc_offset : highest;
         }
         seconds_t wanted_first, wanted_last;
-        year_window(year, lowest, highest, leap_reach, &wanted_first, &wanted_last);
+        year_window(year, lowest, highest, 0, &wanted_first, &wanted_last);
         if (wanted_first >= first && wanted_last <= last)
             return count;
         if (growth == most_window_growths)
@@ -223,9 +221,10 @@ DWORD record_at(const local_time_source& source, const zone_map* map, seconds_t 
         return TIME_ZONE_ID_INVALID;
     const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
     const known_answer now = {instant, in_force};
-    const seconds_t leap_reach = map != nullptr ? map_leap_seconds(*map) + 1 : 0;
     year_changes changes;
-    const int count = changes_around_year(source, map, now, year, leap_reach, &changes);
+    const int count = map != nullptr
+                          ? changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes)
+                          : scanned_changes_around_year(source, now, year, &changes);
     *map_unusable = count == map_cannot_tell;
     // A year the C library cannot describe has no record: the query fails.
     if (count < 0)
@@ -240,9 +239,9 @@ DWORD record_at(const local_time_source& source, const zone_map* map, seconds_t 
 DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
-    load_zone_map(&map);
+    load_zone_map(instant, &map);
     if (map.kind != map_none) {
-        const local_time_source source = {c_library_local_time, map_change_at_reading, &map};
+        const local_time_source source = {c_library_local_time, nullptr};
         bool map_unusable = false;
         const DWORD status = record_at(source, &map, instant, tzi, &map_unusable);
         if (!map_unusable)
@@ -256,7 +255,7 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    const local_time_source source = {c_library_local_time, nullptr, nullptr};
+    const local_time_source source = {c_library_local_time, nullptr};
     // Without a map nothing tells whether the C library's first answer
     // changed its data: glibc reads "posixrules" in the middle of its first
     // conversion past a zone file's last transition, where the footer names

@@ -107,22 +107,19 @@ const char* abbreviation_of(const offset_change* changes, int count, long offset
     return "";
 }
 
-// True if the offset changes from `before` to `after` exactly when a clock
-// `clock_offset` seconds east of UTC reads `reading`.  Where the zone data
-// tells, it decides where the change is; else the C library is asked.
-// The instant is the reading less the clock's offset, unless the C
-// library's clock runs apart from the instant by leap seconds: its own
+// True if the C library's offset changes from `before` to `after` exactly
+// when a clock `clock_offset` seconds east of UTC reads `reading`.  The
+// C library is asked, not the zone data the layer read: that file may have
+// been replaced since the C library read its own (a tzdata upgrade renames
+// new files into place), and outside the year's window nothing would
+// show it.  The instant is the reading less the clock's offset, unless the
+// C library's clock runs apart from the instant by leap seconds: its own
 // clock fields then say by how much, and the instant is moved once.  The
 // instant itself is asked first: in most years the offset has not changed
 // there.
 bool offset_changes_at_reading(const local_time_source& source, seconds_t reading, long clock_offset, long before,
                                long after)
 {
-    if (source.change_at_reading != nullptr) {
-        const int by_data = source.change_at_reading(source.context, reading, clock_offset, before, after);
-        if (by_data >= 0)
-            return by_data == 1;
-    }
     seconds_t instant = reading - clock_offset;
     for (int attempt = 0; attempt < 2; ++attempt) {
         local_time_type type;

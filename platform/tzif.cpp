@@ -141,6 +141,15 @@ zone_type tzif_type(const tzif_table& table, int type)
     return {tzif_offset(table, type), tzif_abbreviation(table, type)};
 }
 
+void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest)
+{
+    for (int type = 0; type < table.type_count; ++type) {
+        const long offset = tzif_offset(table, type);
+        *lowest = offset < *lowest ? offset : *lowest;
+        *highest = offset > *highest ? offset : *highest;
+    }
+}
+
 int tzif_first_standard_type(const tzif_table& table)
 {
     for (int type = 0; type < table.type_count; ++type)

@@ -70,6 +70,10 @@ zone_name tzif_abbreviation(const tzif_table& table, int type);
 bool tzif_is_dst(const tzif_table& table, int type);
 zone_type tzif_type(const tzif_table& table, int type);
 
+// Widens [*lowest, *highest] to hold the UTC offset of every type of the
+// table.
+void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
+
 // The type both C libraries use before the first transition: the first
 // that is not daylight time, or the first of all.
 int tzif_first_standard_type(const tzif_table& table);

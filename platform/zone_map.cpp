@@ -103,7 +103,7 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
 
 } // namespace
 
-void load_zone_map(zone_map* map)
+void load_zone_map(seconds_t first_asked, zone_map* map)
 {
     map->kind = map_none;
     if (c_library_reading == map_glibc) {
@@ -113,7 +113,7 @@ void load_zone_map(zone_map* map)
         // process a symbol lookup.)
         if (refused_in_secure_process(name) && process_is_secure())
             return;
-        load_glibc_zone(name, &map->bytes, &map->glibc);
+        load_glibc_zone(name, first_asked, &map->bytes, &map->glibc);
         if (map->glibc.source != glibc_none)
             map->kind = map_glibc;
     } else if (reads_musl) {
@@ -138,14 +138,6 @@ bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type)
     return false;
 }
 
-int map_change_at(const zone_map& map, seconds_t instant, long before, long after)
-{
-    zone_type type_before, type_after;
-    if (!types_around(map, instant, &type_before, &type_after))
-        return -1;
-    return type_before.utc_offset == before && type_after.utc_offset == after ? 1 : 0;
-}
-
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity)
 {
     if (map.kind == map_none)
@@ -158,6 +150,15 @@ int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t*
         count = candidates_in(map, first, last, candidates.items, candidates.capacity);
     }
     return count < 0 ? count : changes_among(map, candidates.items, count, instants, offsets, capacity);
+}
+
+bool map_offset_range(const zone_map& map, long* lowest, long* highest)
+{
+    if (map.kind == map_glibc)
+        return glibc_offset_range(map.glibc, lowest, highest);
+    if (reads_musl && map.kind == map_musl)
+        return musl_offset_range(map.musl, lowest, highest);
+    return false;
 }
 
 long map_leap_seconds(const zone_map& map)

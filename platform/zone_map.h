@@ -27,10 +27,12 @@ struct zone_map {
     zone_file_bytes bytes;
 };
 
-// Loads the map of the current TZ, as the C library reads it; in a secure
-// process, for the names the C library then refuses, or under a C library
-// whose reading is not followed, the map is map_none.  Call tzset() first.
-void load_zone_map(zone_map* map);
+// Loads the map of the current TZ, as the C library reads it and as its
+// data stands once its first conversion has been at `first_asked` (glibc
+// drops a zone file's table there in one case); in a secure process, for
+// the names the C library then refuses, or under a C library whose reading
+// is not followed, the map is map_none.  Call tzset() first.
+void load_zone_map(seconds_t first_asked, zone_map* map);
 
 // The same for a TZif file read from `fd`, as glibc reads it under a TZ
 // naming it.  For the tests.
@@ -46,9 +48,9 @@ bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type);
 // them.  Returns how many there are, or map_cannot_tell.
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
 
-// 1 if the map's offset changes from `before` to `after` exactly at
-// `instant`, 0 if not, -1 where the map cannot tell.
-int map_change_at(const zone_map& map, seconds_t instant, long before, long after);
+// Widens [*lowest, *highest] to hold every UTC offset the map's data can
+// give; false where it cannot tell.
+bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 
 // The largest leap-second correction of the map's data, in seconds: how
 // far apart the C library's clock and the instant can run.

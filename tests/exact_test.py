@@ -124,12 +124,22 @@ def cases():
                                       types=((0, 0), (400 * DAY, 1)))),
     ]
     # A change whose moment on the clock before it is the year's very
-    # first second, at the window's own first second: +26 h to +1 h at
-    # 2025-12-30 22:00 UTC, 2026-01-01 00:00 on the +26 h clock.
-    beyond.append(("+26 h, a change at the first second of the year", 26 * 3600,
-                   tzif(transitions=((utc(2000, 1, 1), 0), (utc(2025, 12, 30, 22), 1), (utc(2026, 5, 1), 2),
-                                     (utc(2026, 10, 1), 1)), types=((26 * 3600, 0), (3600, 1, 4), (7200, 1, 8)),
-                        footer=b"AAA-1")))
+    # first second, out of an offset of a day or more that nothing inside
+    # the year names: +26 h (the window's own first second) and beyond, to
+    # +1 h at 2026-01-01 00:00 on the clock before it.
+    for hours in (26, 27, 30, 100):
+        offset = hours * 3600
+        beyond.append(("+%d h, a change at the first second of the year" % hours, offset,
+                       tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 1) - offset, 1), (utc(2026, 5, 1), 2),
+                                         (utc(2026, 10, 1), 1)), types=((offset, 0), (3600, 1, 4), (7200, 1, 8)),
+                            footer=b"AAA-1")))
+    # And at its last: into -30 h at 2026-12-31 20:00 on the +1 h clock,
+    # and out of it at 23:00 on its own, 2027-01-02 05:00 UTC, more than a
+    # day past the year's end in UTC.
+    beyond.append(("-30 h, a change in the last hours of the year", minus_30,
+                   tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 5, 1), 1), (utc(2026, 10, 1), 0),
+                                     (utc(2026, 12, 31, 19), 2), (utc(2027, 1, 2, 5), 0)),
+                        types=((3600, 0), (7200, 1, 4), (minus_30, 0, 8)), footer=b"AAA-1")))
     for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))

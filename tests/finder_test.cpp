@@ -95,7 +95,7 @@ bool failing_query(void* context, seconds_t instant, local_time_type* type)
 TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
 {
     failing_table table = {zone_of({{year_2026 + 100 * day, {3600, "BBB"}}}), 0};
-    const posix_tz::local_time_source source = {failing_query, nullptr, &table};
+    const posix_tz::local_time_source source = {failing_query, &table};
     const seconds_t candidates[] = {year_2026 + 100 * day};
     const seconds_t last = year_2026 + 365 * day;
     offset_change found[4];
@@ -136,7 +136,7 @@ TEST(OffsetChanges, AnAnswerInHandStandsForTheCandidateBeforeIt)
     for (const seconds_t now : {year_2026 + 10 * day, year_2026 + 150 * day, year_2026 + 350 * day}) {
         SCOPED_TRACE(now);
         counted_table asked = {zone, 0};
-        const posix_tz::local_time_source source = {counted_query, nullptr, &asked};
+        const posix_tz::local_time_source source = {counted_query, &asked};
         posix_tz::known_answer known;
         known.at = now;
         table_query(const_cast<table_zone*>(&zone), now, &known.type);

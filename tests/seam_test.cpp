@@ -60,7 +60,7 @@ TEST(Seams, AYearTheQueryCannotDescribeHasNoRecord)
 {
     // 2037 is whole: its rules.  In 2038 the year's window reaches past the
     // last second, before and after that second itself.
-    const posix_tz::local_time_source new_york = {new_york_32_bit, nullptr, nullptr};
+    const posix_tz::local_time_source new_york = {new_york_32_bit, nullptr};
     TIME_ZONE_INFORMATION tzi = filled();
     EXPECT_EQ(posix_tz::time_zone_information_from(new_york, early_march_2037, &tzi), TIME_ZONE_ID_STANDARD);
     EXPECT_EQ(tzi.DaylightDate.wMonth, 3);

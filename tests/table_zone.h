@@ -55,7 +55,7 @@ inline bool table_query(void* context, posix_tz::seconds_t instant, posix_tz::lo
 // The table as a source of local time.
 inline posix_tz::local_time_source table_source(const table_zone& zone)
 {
-    return {table_query, nullptr, const_cast<table_zone*>(&zone)};
+    return {table_query, const_cast<table_zone*>(&zone)};
 }
 
 #endif

@@ -34,7 +34,7 @@ const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
 void check_map(std::int64_t first, std::int64_t last)
 {
     posix_tz::zone_map map;
-    posix_tz::load_zone_map(&map);
+    posix_tz::load_zone_map(first, &map);
     const int room = 64;
     posix_tz::seconds_t changes[room];
     const int count = posix_tz::map_changes(map, first, last, changes, nullptr, room);
