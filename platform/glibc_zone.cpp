@@ -549,19 +549,10 @@ bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest)
 {
     if (zone.source == glibc_none)
         return false;
+    // A rule string's offsets need not be read: glibc caps them at
+    // 24:59:59 each way.
     if (zone.source == glibc_zone_file)
         tzif_widen_offsets(zone.file, lowest, highest);
-    long offsets[2] = {0, 0}; // UTC's, without rules
-    if (zone.rule_string != nullptr) {
-        offsets[0] = rules_of(zone).rule[0].utc_offset;
-        offsets[1] = rules_of(zone).rule[1].utc_offset;
-    } else if (zone.source == glibc_zone_file) {
-        return true;
-    }
-    for (const long offset : offsets) {
-        *lowest = offset < *lowest ? offset : *lowest;
-        *highest = offset > *highest ? offset : *highest;
-    }
     return true;
 }
 

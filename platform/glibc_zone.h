@@ -56,9 +56,9 @@ void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 // any name with "../" in it.
 bool refused_in_secure_process(const char* name);
 
-// Widens [*lowest, *highest] to hold every UTC offset of glibc's data:
-// every type of the file, and the rules' offsets; false where it reads
-// none.
+// Widens [*lowest, *highest] to hold every UTC offset of glibc's data
+// beyond 24:59:59 either way, at which glibc caps a rule string's: every
+// type of the file.  False where it is not followed.
 bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest);
 
 // glibc's local time type at `instant`; false where it cannot be told.

@@ -49,7 +49,8 @@ bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type);
 int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
 
 // Widens [*lowest, *highest] to hold every UTC offset the map's data can
-// give; false where it cannot tell.
+// give beyond 24:59:59 either way (glibc's reading leaves out its rule
+// strings', which it caps there); false where it cannot tell.
 bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 
 // The largest leap-second correction of the map's data, in seconds: how

@@ -112,6 +112,16 @@ def cases():
     ]
     for what, data in read:
         c.append(("file glibc reads: " + what, "zone", {"zone": data}, 3600, in_2026, DAY))
+    # The same footer with a last transition that changes the name alone,
+    # on 1 June: asked past it first, glibc drops the table at once and
+    # gives the footer's default rules for the whole year, daylight time
+    # from 8 March, where the table followed to its end would have it start
+    # on 1 June.  (Asked before it first, glibc's answers depend on the
+    # order of the questions, which no brute force can judge.)
+    c.append(("file glibc reads: footer without rules, no posixrules, a last change of name alone", "zone",
+              {"zone": tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 6, 1), 2)),
+                            types=PLUS_1_AND_PLUS_2 + ((3600, 0, 8),), footer=b"AAA-1BBB")},
+              3600, [utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY))
     # Offsets beyond a day, with a change whose moment on its clock falls
     # in 2026 though it is more than a day outside 2026 in UTC.
     plus_30, minus_30 = 30 * 3600, -30 * 3600
