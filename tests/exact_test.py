@@ -252,7 +252,18 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
     # Each change at the instant its moment on the clock before it stands
     # for: the judge reads local time as instant plus offset.
     on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
-    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
+
+    def month_changes(year, month):
+        # The C library's changes within two days of that month: a rule on
+        # a 4th weekday in its month's last week must land on its change in
+        # the nearest years in which the month has a 5th such weekday.
+        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
+        lo = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
+        hi = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
+        around = brute_force(env, t, lo, hi, shortest, [], pass_fds)
+        return [] if around is None else [(clock - before, before, after) for _, before, after, clock in around[0]]
+
+    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now, month_changes)
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
     return []
