@@ -15,6 +15,8 @@ short daylight time from rule strings and footers, and the last years a
 Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
 EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
 TZDIR: each crafted file is then named by its absolute path in TZ.
+EXACT_SWAP_OPEN names the preload swap_open.cpp builds, for the cases of a
+zone file replaced between the C library's read and the layer's.
 """
 import os
 import resource
@@ -32,6 +34,10 @@ from tzif_files import tzif
 PROBE = harness.probe_from_arguments()
 REFEREE = harness.probe_from_arguments()
 MUSL = os.environ.get("EXACT_LIBC") == "musl"
+SWAP_OPEN = os.environ.get("EXACT_SWAP_OPEN")
+# In a case's files, the file the layer reads in place of the one TZ names,
+# which the C library reads: the probe alone runs with SWAP_OPEN.
+REPLACEMENT = "replacement"
 
 DAY = 86400
 RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
@@ -181,6 +187,31 @@ def cases():
     # No rules: the changes of "posixrules" where the zone data has it, else
     # the defaults.
     c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11), utc(2026, 12, 14)], DAY))
+    # A zone file replaced between glibc's read and the layer's (tzdata is
+    # upgraded by renaming new files into place).  Both files have daylight
+    # time from the last Sunday in March to a Sunday in October.
+    if MUSL:
+        print("SKIPPED: a zone file replaced under the C library: the musl probe is static, no preload reaches it")
+    elif SWAP_OPEN is None:
+        print("SKIPPED: a zone file replaced under the C library: no EXACT_SWAP_OPEN")
+    else:
+        def replaced(what, glibc_rule, layer_rule):
+            files = {name: tzif(transitions=IN_1951, types=((0, 0), (3600, 1, 4)), footer=rule)
+                     for name, rule in (("zone", glibc_rule), (REPLACEMENT, layer_rule))}
+            return ("zone file replaced, " + what, "zone", files, 3600,
+                    [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY)
+
+        # The same 2026, ending on 25 October, both the 4th and the last
+        # Sunday; in 2027, whose October has five Sundays, glibc's file
+        # changes on the last (31 October), the layer's on the 4th (24
+        # October).  The week is glibc's.
+        c.append(replaced("the same year, another week the year after", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
+                          b"AAA0BBB-1,M3.5.0/1,M10.4.0/2"))
+        # The layer's file starts and ends daylight time a week earlier in
+        # 2026 itself: glibc's answers at the map's instants are not the
+        # map's, and the year is scanned.
+        c.append(replaced("other changes in the year itself", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
+                          b"AAA0BBB-1,M3.4.0/1,M10.3.0/2"))
     return c
 
 
@@ -272,7 +303,18 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
     # Each change at the instant its moment on the clock before it stands
     # for: the judge reads local time as instant plus offset.
     on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
-    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
+
+    def month_changes(year, month):
+        # The C library's changes within two days of that month: a rule on
+        # a 4th weekday in its month's last week must land on its change in
+        # the nearest years in which the month has a 5th such weekday.
+        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
+        lo = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
+        hi = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
+        around = brute_force(env, t, lo, hi, shortest, [], pass_fds)
+        return [] if around is None else [(clock - before, before, after) for _, before, after, clock in around[0]]
+
+    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now, month_changes)
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
     return []
@@ -289,8 +331,14 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         env["TZDIR"] = directory
         if MUSL:  # musl reads no TZDIR: the file by its absolute path
             env["TZ"] = os.path.join(directory, tz)
+    probe_env = env
+    if REPLACEMENT in files:  # the layer's own open of TZ's file opens the replacement
+        probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz),
+                         SWAP_TO=os.path.join(directory, REPLACEMENT))
+        if SANITIZED:  # ASan's runtime is not first among the libraries then
+            probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if o)
     problems = []
-    for t, record in zip(instants, records(env, instants)):
+    for t, record in zip(instants, records(probe_env, instants)):
         problems += judge_record(record, env, t, shortest, largest_offset)
     return problems
 
