@@ -38,8 +38,9 @@ namespace {
 // its own clock falls in the year is inside it.
 const seconds_t least_margin = 26 * seconds_per_hour;
 
-// A window grown for offsets beyond the margin is grown at most this many
-// times: each time, only because the C library named a still larger one.
+// A scanned window grown for offsets beyond the margin is grown at most
+// this many times: each time, only because the C library named a still
+// larger one.  (A map's window is sized once, by its data's offsets.)
 const int most_window_growths = 8;
 
 // Room on the stack for a year's changes and for the map's instants of
@@ -48,8 +49,8 @@ const int most_window_growths = 8;
 const int room_on_stack = 16;
 
 // What the searches return when there is no memory for what they found,
-// and when the C library's answers changed between two searches of the
-// same window (its data replaced meanwhile).  Either way there is no
+// and when the C library's answers changed between two scans of the same
+// window (its data replaced meanwhile).  Either way there is no
 // record.  (unconvertible_instant and map_cannot_tell are the finders' and
 // the map's.)
 const int no_room = -2;
