@@ -89,6 +89,10 @@ def cases():
         ("over 64 KiB", tzif(transitions=many_old + TWO_DAYS, types=UTC_AND_PLUS_2)),
         ("a leap-second record", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, leaps=((utc(1972, 7, 1), 1),))),
         ("version 1", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0")),
+        # A name index at the end of the 12 bytes of names: glibc takes it,
+        # and names the type by what it keeps after the names (the footer,
+        # here "UTC0"; nothing in a version 1 file).
+        ("a type named at the end of the names", tzif(transitions=TWO_DAYS, types=((0, 0, 0), (7200, 1, 12)))),
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
         ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
         ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
