@@ -258,6 +258,26 @@ def bounded_record(env, t, pass_fd):
     return harness.Record(text.strip()), usage.ru_maxrss
 
 
+def on_clock(changes):
+    """brute_force()'s changes, each at the instant its moment on the clock
+    before it stands for: the judge reads local time as instant plus
+    offset, also where leap seconds set the C library's clock apart."""
+    return [(clock - before, before, after) for _, before, after, clock in changes]
+
+
+def month_changes_by_c_library(env, asked_first, shortest, pass_fds=()):
+    """A month_changes function for tzoracle.judge_at: the C library's own
+    changes within two days of a month, by brute force."""
+    def month_changes(year, month):
+        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
+        first = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
+        last = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
+        found = brute_force(env, asked_first, first, last, shortest, [], pass_fds)
+        return [] if found is None else on_clock(found[0])
+
+    return month_changes
+
+
 def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
     """What is wrong with `record`, the layer's at t, by the C library's own
     changes; [] if nothing."""
@@ -273,10 +293,8 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
         if record.status != -1:
             return ["at %d: status %d where the C library cannot convert the year" % (t, record.status)]
         return []
-    # Each change at the instant its moment on the clock before it stands
-    # for: the judge reads local time as instant plus offset.
-    on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
-    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now)
+    kind, problem, year = tzoracle.judge_at(record, on_clock(found[0]), t, offset_now,
+                                            month_changes_by_c_library(env, t, shortest, pass_fds))
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
     return []
@@ -372,13 +390,16 @@ class EveryKindOfTZ(unittest.TestCase):
         self.assertEqual(records(env, [t])[0].status, 0)
 
     def test_leap_second_zones(self):
-        zone = "right/America/New_York"
-        if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
-            print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
-            return
-        instants = [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]
-        with tempfile.TemporaryDirectory() as directory:
-            self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
+        # London's changes on the 4th Sunday, the last of its month, in
+        # October 2020 and March 2021: the years beside them decide which.
+        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
+                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
+        for zone, instants in table:
+            if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
+                print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
+                continue
+            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
+                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
 
     def test_the_last_years_a_time_t_holds(self):
         # localtime_r's last year is the one whose tm_year is INT_MAX.  In it
