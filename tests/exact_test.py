@@ -9,8 +9,8 @@ Each case is a TZ value, with its own zone files in a directory named by
 TZDIR where it needs them: files glibc rejects (so that it reads TZ as a
 rule string), files it reads that are unusual (large, leap seconds, version
 1, odd footers, out of order), offsets beyond a day, leap-second zones,
-short daylight time from rule strings and footers, and the last years a
-64-bit time_t can hold.
+short daylight time from rule strings and footers, and the first and last
+years a 64-bit time_t can hold.
 
 Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
 EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
@@ -401,22 +401,25 @@ class EveryKindOfTZ(unittest.TestCase):
             with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
                 self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
 
-    def test_the_last_years_a_time_t_holds(self):
-        # localtime_r's last year is the one whose tm_year is INT_MAX.  In it
-        # the year's window reaches past what it converts: the query fails,
-        # whatever the zone.  The year before is whole: the record is the
-        # scanned one.
-        last_year = 2**31 - 1 + 1900
-        mid_year = [days_before(year) * DAY + 180 * DAY for year in (last_year, last_year - 1)]
+    def test_the_first_and_last_years_a_time_t_holds(self):
+        # localtime_r's first and last years are those whose tm_year is
+        # INT_MIN and INT_MAX.  In them the year's window reaches past what
+        # it converts: the query fails, whatever the zone.  The year within
+        # each is whole: the record is the scanned one.
+        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
+        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
-            with self.subTest(tz):
-                env = dict(os.environ, TZ=tz)
-                mapped = records(env, mid_year)
-                scanned = records(env, mid_year, ["--scan-only"])
-                self.assertEqual((mapped[0].status, scanned[0].status), (-1, -1))
-                self.assertNotEqual(mapped[1].status, -1)
-                self.assertEqual(mapped[1], scanned[1])
-
+            env = dict(os.environ, TZ=tz)
+            mapped = records(env, mid_year)
+            scanned = records(env, mid_year, ["--scan-only"])
+            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+                with self.subTest(tz=tz, year=year):
+                    if fails:
+                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
+                    else:
+                        self.assertNotEqual(by_map.status, -1)
+                        self.assertEqual(by_map, by_scan)
 
 def days_before(year):
     """Days from 1970-01-01 to 1 January of `year`, for years past
