@@ -9,8 +9,8 @@ Each case is a TZ value, with its own zone files in a directory named by
 TZDIR where it needs them: files glibc rejects (so that it reads TZ as a
 rule string), files it reads that are unusual (large, leap seconds, version
 1, odd footers, out of order), offsets beyond a day, leap-second zones,
-short daylight time from rule strings and footers, and the last years a
-64-bit time_t can hold.
+short daylight time from rule strings and footers, and the first and last
+years a 64-bit time_t can hold.
 
 Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
 EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
@@ -95,6 +95,12 @@ def cases():
         ("over 64 KiB", tzif(transitions=many_old + TWO_DAYS, types=UTC_AND_PLUS_2)),
         ("a leap-second record", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, leaps=((utc(1972, 7, 1), 1),))),
         ("version 1", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0")),
+        # A name index at the end of the 12 bytes of names: glibc takes it,
+        # and the name is empty.  Version 1: in a later version the footer
+        # follows the names and becomes the name (under musl with its
+        # newlines, which the probe's line cannot hold).
+        ("a type named at the end of the names",
+         tzif(transitions=TWO_DAYS, types=((0, 0, 0), (7200, 1, 12)), version=b"\0")),
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
         ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
         ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
@@ -285,6 +291,26 @@ def bounded_record(env, t, pass_fd):
     return harness.Record(text.strip()), usage.ru_maxrss
 
 
+def on_clock(changes):
+    """brute_force()'s changes, each at the instant its moment on the clock
+    before it stands for: the judge reads local time as instant plus
+    offset, also where leap seconds set the C library's clock apart."""
+    return [(clock - before, before, after) for _, before, after, clock in changes]
+
+
+def month_changes_by_c_library(env, asked_first, shortest, pass_fds=()):
+    """A month_changes function for tzoracle.judge_at: the C library's own
+    changes within two days of a month, by brute force."""
+    def month_changes(year, month):
+        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
+        first = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
+        last = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
+        found = brute_force(env, asked_first, first, last, shortest, [], pass_fds)
+        return [] if found is None else on_clock(found[0])
+
+    return month_changes
+
+
 def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
     """What is wrong with `record`, the layer's at t, by the C library's own
     changes; [] if nothing."""
@@ -300,21 +326,8 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
         if record.status != -1:
             return ["at %d: status %d where the C library cannot convert the year" % (t, record.status)]
         return []
-    # Each change at the instant its moment on the clock before it stands
-    # for: the judge reads local time as instant plus offset.
-    on_clock = [(clock - before, before, after) for _, before, after, clock in found[0]]
-
-    def month_changes(year, month):
-        # The C library's changes within two days of that month: a rule on
-        # a 4th weekday in its month's last week must land on its change in
-        # the nearest years in which the month has a 5th such weekday.
-        next_month = (year + 1, 1) if month == 12 else (year, month + 1)
-        lo = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
-        hi = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
-        around = brute_force(env, t, lo, hi, shortest, [], pass_fds)
-        return [] if around is None else [(clock - before, before, after) for _, before, after, clock in around[0]]
-
-    kind, problem, year = tzoracle.judge_at(record, on_clock, t, offset_now, month_changes)
+    kind, problem, year = tzoracle.judge_at(record, on_clock(found[0]), t, offset_now,
+                                            month_changes_by_c_library(env, t, shortest, pass_fds))
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
     return []
@@ -416,30 +429,36 @@ class EveryKindOfTZ(unittest.TestCase):
         self.assertEqual(records(env, [t])[0].status, 0)
 
     def test_leap_second_zones(self):
-        zone = "right/America/New_York"
-        if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
-            print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
-            return
-        instants = [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]
-        with tempfile.TemporaryDirectory() as directory:
-            self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
+        # London's changes on the 4th Sunday, the last of its month, in
+        # October 2020 and March 2021: the years beside them decide which.
+        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
+                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
+        for zone, instants in table:
+            if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
+                print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
+                continue
+            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
+                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
 
-    def test_the_last_years_a_time_t_holds(self):
-        # localtime_r's last year is the one whose tm_year is INT_MAX.  In it
-        # the year's window reaches past what it converts: the query fails,
-        # whatever the zone.  The year before is whole: the record is the
-        # scanned one.
-        last_year = 2**31 - 1 + 1900
-        mid_year = [days_before(year) * DAY + 180 * DAY for year in (last_year, last_year - 1)]
+    def test_the_first_and_last_years_a_time_t_holds(self):
+        # localtime_r's first and last years are those whose tm_year is
+        # INT_MIN and INT_MAX.  In them the year's window reaches past what
+        # it converts: the query fails, whatever the zone.  The year within
+        # each is whole: the record is the scanned one.
+        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
+        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
-            with self.subTest(tz):
-                env = dict(os.environ, TZ=tz)
-                mapped = records(env, mid_year)
-                scanned = records(env, mid_year, ["--scan-only"])
-                self.assertEqual((mapped[0].status, scanned[0].status), (-1, -1))
-                self.assertNotEqual(mapped[1].status, -1)
-                self.assertEqual(mapped[1], scanned[1])
-
+            env = dict(os.environ, TZ=tz)
+            mapped = records(env, mid_year)
+            scanned = records(env, mid_year, ["--scan-only"])
+            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+                with self.subTest(tz=tz, year=year):
+                    if fails:
+                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
+                    else:
+                        self.assertNotEqual(by_map.status, -1)
+                        self.assertEqual(by_map, by_scan)
 
 def days_before(year):
     """Days from 1970-01-01 to 1 January of `year`, for years past
