@@ -149,14 +149,15 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
         return headers;
     if (block_comes_short(c, time_size, size - at))
         return tzif_rejected;
-    // Without types glibc still reads the first, outside its table: what it
-    // then answers is not worth following.
-    if (c.type == 0)
-        return tzif_unknown;
     tzif_table& file = zone->file;
     file = tzif_table_at(bytes + at, c, time_size, nullptr);
+    // Without types, any transition's index is out of range.
     if (!type_indexes_valid(file.type_indexes, c.time, c.type))
         return tzif_rejected;
+    // Without types or transitions glibc still reads the first type,
+    // outside its table: what it then answers is not worth following.
+    if (c.type == 0)
+        return tzif_unknown;
     file.in_order = tzif_times_in_order(file);
     const unsigned char* types = file.types;
     for (int64_t i = 0; i < c.type; ++i) {

@@ -35,6 +35,8 @@ MUSL = os.environ.get("EXACT_LIBC") == "musl"
 
 DAY = 86400
 RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
+# The same, with two days of +2 h from 02:00 UTC on 28 April, between two scan samples
+TWO_DAYS_RULE_NAME = "AAA0BBB-2,J118,J120"
 APRIL_28 = utc(2026, 4, 28, 1, 45)  # two days of +2 h from here fit between two scan samples
 TWO_DAYS = ((APRIL_28, 1), (APRIL_28 + 2 * DAY, 0))
 UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
@@ -75,14 +77,17 @@ def cases():
         ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
         ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
+        # Every type index is out of range of no types at all.
+        ("transitions without types", tzif(transitions=IN_1951, types=(), names=b""), TWO_DAYS_RULE_NAME),
     ]
     # glibc's own checks, and its way of falling back to TZ as a rule
     # string: musl checks only "TZif" and the size of a header, reads a
     # name followed by a sign or a digit as a rule string before any file,
     # and reads no TZDIR, so that these cases ask nothing of it.
     if not MUSL:
-        for what, data in rejected:
-            c.append(("rejected file: " + what, RULE_NAME, {RULE_NAME: data}, 3600, in_2026, DAY))
+        for what, data, *named in rejected:
+            name = named[0] if named else RULE_NAME
+            c.append(("rejected file: " + what, name, {name: data}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [
