@@ -16,12 +16,14 @@ Usage: exact_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
 EXACT_LIBC=musl judges a probe and a referee built on musl, which reads no
 TZDIR: each crafted file is then named by its absolute path in TZ.
 """
+import contextlib
 import os
 import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness
@@ -43,6 +45,37 @@ UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
 IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
+
+
+class ServedByProc(bytes):
+    """A zone file's bytes, served as /proc/PID/cmdline of a process of its
+    own, a file whose size fstat gives as 0."""
+
+
+@contextlib.contextmanager
+def served_by_proc(data):
+    """The path of a /proc file whose bytes are `data`, a version 1 file: a
+    shell's command line, its arguments the pieces of `data` between its
+    NULs, with "-c" and "read x" in the header's reserved bytes (the shell
+    reads a line before it ends), and one NUL more where `data` does not
+    end with one (past the block, where glibc reads nothing)."""
+    assert data[:5] == b"TZif\0" and data[5:20] == b"\0" * 15
+    data = data[:5] + b"-c\0read x\0".ljust(15, b"\0") + data[20:]
+    data += b"" if data.endswith(b"\0") else b"\0"
+    shell = subprocess.Popen(data[:-1].split(b"\0"), executable="/bin/sh", stdin=subprocess.PIPE)
+    path = "/proc/%d/cmdline" % shell.pid
+    try:
+        for _ in range(1000):  # until the shell has started
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    break
+            time.sleep(0.01)
+        else:
+            raise AssertionError("%s never held the file" % path)
+        yield path
+    finally:
+        shell.stdin.close()
+        shell.wait()
 
 
 def short_daylight_strings():
@@ -95,6 +128,9 @@ def cases():
         ("a leap-second record", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, leaps=((utc(1972, 7, 1), 1),))),
         ("version 1", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0")),
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
+        # Read as far as its header says, whatever the size.
+        ("version 1, a /proc file of size 0",
+         ServedByProc(tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0"))),
         ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
         ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
                                        footer=b"<" + b"A" * 200 + b">0")),
@@ -274,9 +310,12 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         env["TZDIR"] = directory
         if MUSL:  # musl reads no TZDIR: the file by its absolute path
             env["TZ"] = os.path.join(directory, tz)
-    problems = []
-    for t, record in zip(instants, records(env, instants)):
-        problems += judge_record(record, env, t, shortest, largest_offset)
+    with contextlib.ExitStack() as served:
+        if isinstance(files.get(tz), ServedByProc):
+            env["TZ"] = served.enter_context(served_by_proc(files[tz]))
+        problems = []
+        for t, record in zip(instants, records(env, instants)):
+            problems += judge_record(record, env, t, shortest, largest_offset)
     return problems
 
 
