@@ -136,27 +136,38 @@ long largest_leap_correction(const unsigned char* leaps, int64_t count, int time
     return largest;
 }
 
-// What glibc makes of the `size` bytes at `bytes` as a zone file.  The
-// footer is ended in place, on the file's last byte, which glibc never
-// reads.
-tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
+// What glibc makes of a zone file of which the first `have` bytes are at
+// `bytes`, and whose size fstat gives as `file_size`.  glibc reads a
+// version 1 file as far as its header says, whatever the size (a file in
+// /proc has size 0); in a file past version 1 it measures what follows the
+// second header by the size, and takes what the block leaves as the
+// footer.  The footer is ended in place, on the file's last byte, which
+// glibc never reads.
+tzif_verdict read_tzif(unsigned char* bytes, int64_t have, int64_t file_size, glibc_zone* zone)
 {
     tzif_counts c;
     int time_size = 4;
     int64_t at = 0;
-    const tzif_verdict headers = read_headers(bytes, size, &c, &time_size, &at);
+    const tzif_verdict headers = read_headers(bytes, have, &c, &time_size, &at);
     if (headers != tzif_read)
         return headers;
+    const int64_t size = time_size == 4 ? have : file_size;
     if (block_comes_short(c, time_size, size - at))
         return tzif_rejected;
-    // Without types glibc still reads the first, outside its table: what it
-    // then answers is not worth following.
-    if (c.type == 0)
-        return tzif_unknown;
+    // Its reads of the block must each come whole: the size can say more
+    // than the file holds.
+    const int64_t footer_at = at + tzif_block_size(c, time_size);
+    if (footer_at > have)
+        return tzif_rejected;
     tzif_table& file = zone->file;
     file = tzif_table_at(bytes + at, c, time_size, nullptr);
+    // Without types, any transition's index is out of range.
     if (!type_indexes_valid(file.type_indexes, c.time, c.type))
         return tzif_rejected;
+    // Without types or transitions glibc still reads the first type,
+    // outside its table: what it then answers is not worth following.
+    if (c.type == 0)
+        return tzif_unknown;
     file.in_order = tzif_times_in_order(file);
     const unsigned char* types = file.types;
     for (int64_t i = 0; i < c.type; ++i) {
@@ -170,8 +181,10 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
     // The footer: "\n" then the string, whose last byte glibc never reads
     // (it is meant to be the closing "\n"), up to a '\0'.  Before it, the
     // isstd and isut flags, which glibc reads for nothing the map needs.
-    unsigned char* footer = bytes + (leaps - bytes) + c.leap * (time_size + 4) + c.isstd + c.isut;
-    if (time_size == 8 && footer[0] == '\n') {
+    // Where the file holds less than its size says, glibc's read of the
+    // string comes short, and it reads the file without one.
+    unsigned char* footer = bytes + footer_at;
+    if (time_size == 8 && have >= size - 1 && footer[0] == '\n') {
         bytes[size - 1] = '\0';
         if (footer[1] != '\0')
             zone->rule_string = reinterpret_cast<const char*>(footer + 1);
@@ -180,30 +193,26 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t size, glibc_zone* zone)
 }
 
 // How many of a zone file's first bytes glibc reads, as far as its first
-// `have` bytes tell, in a file of `file_size` bytes: the header; in a file
-// past version 1, the second header after the first block; then the block
-// the header in use counts, and in a file past version 1 the rest of the
-// file, its footer.  `have` where no more is wanted (a file glibc rejects,
-// or one read far enough); never more than `file_size`.
+// `have` bytes tell, in a file whose size fstat gives as `file_size`: the
+// header; in a version 1 file, the block after it, whatever the size; in a
+// file past version 1, the second header after the first block, then up to
+// the size: the block that header counts, and the rest of the file, which
+// glibc takes as the footer.  `have` where no more is wanted (a file glibc
+// rejects, or one read far enough).
 int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_size)
 {
-    const int64_t first_header = tzif_header_size < file_size ? tzif_header_size : file_size;
-    if (have < first_header)
-        return first_header;
+    if (have < tzif_header_size)
+        return tzif_header_size;
     tzif_counts c;
     unsigned char version = 0;
     if (!tzif_read_header(bytes, have, 0, &c, &version) || tzif_any_negative(c))
         return have;
     const int64_t after_first_block = tzif_header_size + tzif_block_size(c, 4);
     if (version == '\0')
-        return after_first_block < file_size ? after_first_block : file_size;
+        return after_first_block;
     const int64_t second_header = after_first_block + tzif_header_size;
-    if (second_header > file_size)
-        return have; // glibc's read of the second header comes short
     if (have < second_header)
         return second_header;
-    // The 64-bit block and the footer: glibc takes all that follows the
-    // block as the footer, so it reads to the end of the file.
     return file_size;
 }
 
@@ -211,6 +220,9 @@ int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_
 // say, and what glibc makes of them.
 tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
+    // fstat, as glibc's own: a file past version 1 is read by its size, and
+    // what glibc read from anything but a regular file (a device, a pipe)
+    // cannot be read again.
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
     if (is_directory)
@@ -230,9 +242,9 @@ tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
         const bool file_ended = got < wanted;
         have = got;
         if (file_ended)
-            break;
+            break; // glibc's read comes short too
     }
-    return read_tzif(bytes->items, have, zone);
+    return read_tzif(bytes->items, have, file_size, zone);
 }
 
 // Joins `dir`, a slash and `name` into `path` of `size` bytes; false if

@@ -18,12 +18,14 @@ TZDIR: each crafted file is then named by its absolute path in TZ.
 EXACT_SWAP_OPEN names the preload swap_open.cpp builds, for the cases of a
 zone file replaced between the C library's read and the layer's.
 """
+import contextlib
 import os
 import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness
@@ -41,12 +43,45 @@ REPLACEMENT = "replacement"
 
 DAY = 86400
 RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
+# The same, with two days of +2 h from 02:00 UTC on 28 April, between two scan samples
+TWO_DAYS_RULE_NAME = "AAA0BBB-2,J118,J120"
 APRIL_28 = utc(2026, 4, 28, 1, 45)  # two days of +2 h from here fit between two scan samples
 TWO_DAYS = ((APRIL_28, 1), (APRIL_28 + 2 * DAY, 0))
 UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
 IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
+
+
+class ServedByProc(bytes):
+    """A zone file's bytes, served as /proc/PID/cmdline of a process of its
+    own, a file whose size fstat gives as 0."""
+
+
+@contextlib.contextmanager
+def served_by_proc(data):
+    """The path of a /proc file whose bytes are `data`, a version 1 file: a
+    shell's command line, its arguments the pieces of `data` between its
+    NULs, with "-c" and "read x" in the header's reserved bytes (the shell
+    reads a line before it ends), and one NUL more where `data` does not
+    end with one (past the block, where glibc reads nothing)."""
+    assert data[:5] == b"TZif\0" and data[5:20] == b"\0" * 15
+    data = data[:5] + b"-c\0read x\0".ljust(15, b"\0") + data[20:]
+    data += b"" if data.endswith(b"\0") else b"\0"
+    shell = subprocess.Popen(data[:-1].split(b"\0"), executable="/bin/sh", stdin=subprocess.PIPE)
+    path = "/proc/%d/cmdline" % shell.pid
+    try:
+        for _ in range(1000):  # until the shell has started
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    break
+            time.sleep(0.01)
+        else:
+            raise AssertionError("%s never held the file" % path)
+        yield path
+    finally:
+        shell.stdin.close()
+        shell.wait()
 
 
 def short_daylight_strings():
@@ -81,14 +116,17 @@ def cases():
         ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
         ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
+        # Every type index is out of range of no types at all.
+        ("transitions without types", tzif(transitions=IN_1951, types=(), names=b""), TWO_DAYS_RULE_NAME),
     ]
     # glibc's own checks, and its way of falling back to TZ as a rule
     # string: musl checks only "TZif" and the size of a header, reads a
     # name followed by a sign or a digit as a rule string before any file,
     # and reads no TZDIR, so that these cases ask nothing of it.
     if not MUSL:
-        for what, data in rejected:
-            c.append(("rejected file: " + what, RULE_NAME, {RULE_NAME: data}, 3600, in_2026, DAY))
+        for what, data, *named in rejected:
+            name = named[0] if named else RULE_NAME
+            c.append(("rejected file: " + what, name, {name: data}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [
@@ -102,6 +140,9 @@ def cases():
         ("a type named at the end of the names",
          tzif(transitions=TWO_DAYS, types=((0, 0, 0), (7200, 1, 12)), version=b"\0")),
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
+        # Read as far as its header says, whatever the size.
+        ("version 1, a /proc file of size 0",
+         ServedByProc(tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0"))),
         ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
         ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
                                        footer=b"<" + b"A" * 200 + b">0")),
@@ -344,15 +385,19 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         env["TZDIR"] = directory
         if MUSL:  # musl reads no TZDIR: the file by its absolute path
             env["TZ"] = os.path.join(directory, tz)
-    probe_env = env
-    if REPLACEMENT in files:  # the layer's own open of TZ's file opens the replacement
-        probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz),
-                         SWAP_TO=os.path.join(directory, REPLACEMENT))
-        if SANITIZED:  # ASan's runtime is not first among the libraries then
-            probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0") if o)
-    problems = []
-    for t, record in zip(instants, records(probe_env, instants)):
-        problems += judge_record(record, env, t, shortest, largest_offset)
+    with contextlib.ExitStack() as served:
+        if isinstance(files.get(tz), ServedByProc):
+            env["TZ"] = served.enter_context(served_by_proc(files[tz]))
+        probe_env = env
+        if REPLACEMENT in files:  # the layer's own open of TZ's file opens the replacement
+            probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz),
+                             SWAP_TO=os.path.join(directory, REPLACEMENT))
+            if SANITIZED:  # ASan's runtime is not first among the libraries then
+                probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
+                                                     if o)
+        problems = []
+        for t, record in zip(instants, records(probe_env, instants)):
+            problems += judge_record(record, env, t, shortest, largest_offset)
     return problems
 
 
