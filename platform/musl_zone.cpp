@@ -188,17 +188,11 @@ bool read_rule_string(const char* text, int64_t size, musl_zone* zone)
     return !c.outside;
 }
 
-// True if each name musl may read from `types` (`count` of them) ends
-// inside the file.
-bool names_inside(const tzif_table& file, int64_t count)
+// True if the name of `type` ends inside the file: at or before the last
+// '\0' of the names, which run to the file's end.
+bool name_inside(const tzif_table& file, int64_t last_nul, int64_t type)
 {
-    const int64_t names_size = file.names_end - file.names;
-    for (int64_t type = 0; type < count; ++type) {
-        const int64_t at = file.types[tzif_type_size * type + 5];
-        if (at >= names_size || memchr(file.names + at, '\0', static_cast<size_t>(names_size - at)) == nullptr)
-            return false;
-    }
-    return true;
+    return file.types[tzif_type_size * type + 5] <= last_nul;
 }
 
 // Where musl's data block starts in the file, and the size of its times:
@@ -248,8 +242,21 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
     int64_t types_read = c.type > 0 ? c.type : 1;
     for (int64_t i = 0; i < c.time; ++i)
         types_read = file.type_indexes[i] >= types_read ? file.type_indexes[i] + 1 : types_read;
-    if (tzif_type_size * types_read > size - types_at || !names_inside(file, types_read))
+    if (tzif_type_size * types_read > size - types_at)
         return false;
+    // Every name musl may read: those of the types the header counts (or
+    // of type 0), and those the transitions name.  The types between that
+    // no transition names it never reads.
+    const int64_t names_size = size - (types_at + c.type * tzif_type_size);
+    int64_t last_nul = names_size - 1;
+    while (last_nul >= 0 && file.names[last_nul] != '\0')
+        --last_nul;
+    for (int64_t type = 0; type < (c.type > 0 ? c.type : 1); ++type)
+        if (!name_inside(file, last_nul, type))
+            return false;
+    for (int64_t i = 0; i < c.time; ++i)
+        if (!name_inside(file, last_nul, file.type_indexes[i]))
+            return false;
     file.in_order = tzif_times_in_order(file);
     return true;
 }
