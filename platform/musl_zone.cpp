@@ -50,20 +50,30 @@ const int default_time_of_day = 7200;
 
 const char utc[] = "UTC";
 
-// The text musl parses: reading at or past `end` is reading outside it.
+// The text musl parses, `size` characters at `text`, and where musl is in
+// it: reading at or past `size` is reading outside it.  musl steps past the
+// text's end at times (getrule skips a character, whatever it is), so the
+// position is kept as a number, and a pointer is formed only inside.
 struct text_cursor {
-    const char* at;
-    const char* end;
+    const char* text;
+    int64_t size;
+    int64_t at;
     bool outside;
 };
 
 char char_at(text_cursor* c, int64_t i)
 {
-    if (c->at + i >= c->end || c->at + i < c->at) {
+    if (i < 0 || i >= c->size - c->at) {
         c->outside = true;
         return '\0';
     }
-    return c->at[i];
+    return c->text[c->at + i];
+}
+
+// Where musl is in the text, as a pointer: its end where musl has passed it.
+const char* position(const text_cursor& c)
+{
+    return c.text + (c.at < c.size ? c.at : c.size);
 }
 
 bool is_digit(char c)
@@ -140,11 +150,11 @@ zone_name get_name(text_cursor* c)
         ++c->at;
         for (char n = char_at(c, 0); n != '\0' && n != '>'; n = char_at(c, ++i)) {
         }
-        name.text = c->at;
+        name.text = position(*c);
         if (char_at(c, i) != '\0')
             ++c->at;
     } else {
-        name.text = c->at;
+        name.text = position(*c);
         while (static_cast<unsigned>((char_at(c, i) | 32) - 'a') < 26u)
             ++i;
     }
@@ -153,11 +163,11 @@ zone_name get_name(text_cursor* c)
     return name;
 }
 
-// The rule string at `text`, as musl's do_tzset parses it; false where
-// musl reads past `end`.
-bool read_rule_string(const char* text, const char* end, musl_zone* zone)
+// The rule string of `size` characters at `text`, as musl's do_tzset
+// parses it; false where musl reads past them.
+bool read_rule_string(const char* text, int64_t size, musl_zone* zone)
 {
-    text_cursor c = {text, end, false};
+    text_cursor c = {text, size, 0, false};
     zone->standard_name = get_name(&c);
     zone->standard_west = get_offset(&c);
     zone->daylight_name = get_name(&c);
@@ -178,16 +188,11 @@ bool read_rule_string(const char* text, const char* end, musl_zone* zone)
     return !c.outside;
 }
 
-// True if each name musl may read from `types` (`count` of them) ends
-// inside the file.
-bool names_inside(const tzif_table& file, int64_t count)
+// True if the name of `type` ends inside the file: at or before the last
+// '\0' of the names, which run to the file's end.
+bool name_inside(const tzif_table& file, int64_t last_nul, int64_t type)
 {
-    for (int64_t type = 0; type < count; ++type) {
-        const char* name = file.names + file.types[tzif_type_size * type + 5];
-        if (name >= file.names_end || memchr(name, '\0', static_cast<size_t>(file.names_end - name)) == nullptr)
-            return false;
-    }
-    return true;
+    return file.types[tzif_type_size * type + 5] <= last_nul;
 }
 
 // Where musl's data block starts in the file, and the size of its times:
@@ -225,16 +230,33 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
     // musl's sizes are 32-bit: where they wrap, it reads elsewhere.
     if (c.time >= (int64_t(1) << 29) || c.type >= UINT32_MAX / tzif_type_size)
         return false;
+    // The table's parts as offsets into the file, each inside it before
+    // any pointer is formed: the types start after the times and their
+    // type indexes, the names after the types the header counts.
+    const int64_t types_at = tables + c.time * (time_size + 1);
+    if (types_at > size || c.type * tzif_type_size > size - types_at)
+        return false;
     tzif_table& file = zone->file;
     file = tzif_table_at(bytes + tables, c, time_size, reinterpret_cast<const char*>(bytes + size));
     // Every type musl may read, and every name, inside the file.
     int64_t types_read = c.type > 0 ? c.type : 1;
-    if (file.types - bytes > size)
-        return false;
     for (int64_t i = 0; i < c.time; ++i)
         types_read = file.type_indexes[i] >= types_read ? file.type_indexes[i] + 1 : types_read;
-    if (file.types + tzif_type_size * types_read > bytes + size || !names_inside(file, types_read))
+    if (tzif_type_size * types_read > size - types_at)
         return false;
+    // Every name musl may read: those of the types the header counts (or
+    // of type 0), and those the transitions name.  The types between that
+    // no transition names it never reads.
+    const int64_t names_size = size - (types_at + c.type * tzif_type_size);
+    int64_t last_nul = names_size - 1;
+    while (last_nul >= 0 && file.names[last_nul] != '\0')
+        --last_nul;
+    for (int64_t type = 0; type < (c.type > 0 ? c.type : 1); ++type)
+        if (!name_inside(file, last_nul, type))
+            return false;
+    for (int64_t i = 0; i < c.time; ++i)
+        if (!name_inside(file, last_nul, file.type_indexes[i]))
+            return false;
     file.in_order = tzif_times_in_order(file);
     return true;
 }
@@ -281,7 +303,7 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
         if (start < 0)
             return false;
         const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
-        return read_rule_string(footer, reinterpret_cast<const char*>(bytes + size), zone);
+        return read_rule_string(footer, size - (start + 1), zone);
     }
     rules_from_types(zone);
     return true;
@@ -447,12 +469,12 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
         s = utc;
     // A rule string, by its leading name and what follows it.
     if (*s != ':') {
-        text_cursor c = {s, s + strlen(s) + 1, false};
+        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
         const zone_name name = get_name(&c);
-        const char next = *c.at;
+        const char next = char_at(&c, 0);
         const bool utc_or_gmt =
             name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
-        if (c.at != s && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt)) {
+        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt)) {
             *rule_string = s;
             return musl_source_rule_string;
         }
@@ -487,7 +509,7 @@ bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
     int fd = -1;
     const char* rule_string = nullptr;
     if (find_musl_zone(tz, &fd, &rule_string) == musl_source_rule_string)
-        return read_rule_string(rule_string, rule_string + strlen(rule_string) + 1, zone);
+        return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone);
     // musl maps the whole file.
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
@@ -498,7 +520,7 @@ bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
         return false;
     if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
         return read_file(bytes->items, size, zone);
-    return read_rule_string(utc, utc + sizeof utc, zone);
+    return read_rule_string(utc, sizeof utc, zone);
 }
 
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)

@@ -22,6 +22,7 @@ import contextlib
 import os
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -127,6 +128,18 @@ def cases():
         for what, data, *named in rejected:
             name = named[0] if named else RULE_NAME
             c.append(("rejected file: " + what, name, {name: data}, 3600, in_2026, DAY))
+    # A file in which musl reads more types than its header counts, as many
+    # as its transitions name, and the names of those alone: the type
+    # between, which no transition names, has its name past the file's end.
+    # Two hours of +2 h in 2026, which a scan steps over, from the 32-bit
+    # block (version '1').
+    if MUSL:
+        past = struct.pack(">lBB", 3600, 0, 255) + struct.pack(">lBB", 7200, 1, 12) + b"AAA\0"
+        unnamed = (b"TZif1" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 2, 1, len(past))
+                   + struct.pack(">2l", utc(2026, 6, 1), utc(2026, 6, 1, 2)) + bytes((2, 0))
+                   + struct.pack(">lBB", 0, 0, 12) + past + b"\nAAA0\n")
+        c.append(("file musl reads: a type no transition names, its name past the file", "zone",
+                  {"zone": unnamed}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [

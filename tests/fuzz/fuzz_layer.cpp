@@ -1,7 +1,9 @@
 // libFuzzer target for the host layer: an instant and a TZ value from the
 // input, and the record checked for what must hold whatever TZ says; the
 // map of the C library's data (the input as a zone file, and the TZ value,
-// a rule string most often) checked against the C library itself.
+// a rule string most often) checked against the C library itself.  musl's
+// reading of the same file and TZ value, which is compiled here but has no
+// musl to answer, is checked for what it must give whatever the bytes.
 //
 // Input: 8 bytes of instant (little-endian, folded into years -9999..9999),
 // then the TZ value.  The whole input is also given to the zone-file reader
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -60,6 +63,49 @@ void check_map(std::int64_t first, std::int64_t last)
     }
 }
 
+// musl's reading under TZ `tz`, in (first, last]: its candidates lie in
+// the window, are no more than its table and its rule years give, and are
+// the same however much room they are given; and between one candidate
+// and the next its answer does not change.
+void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
+{
+    posix_tz::zone_file_bytes bytes;
+    posix_tz::musl_zone zone;
+    if (!posix_tz::load_musl_zone(tz, &bytes, &zone))
+        return;
+    const int count = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
+    if (count == posix_tz::map_cannot_tell)
+        return;
+    // Each rule year in the window, and the one after, gives at most its
+    // first two seconds and its two changes.
+    const std::int64_t rule_years = (last - first) / (365 * 86400LL) + 3;
+    if (count < 0 || count > zone.file.time_count + 4 * rule_years)
+        std::abort();
+    std::vector<posix_tz::seconds_t> candidates(static_cast<std::size_t>(count));
+    if (posix_tz::musl_candidates(zone, first, last, candidates.data(), count) != count)
+        std::abort();
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<std::int64_t> instants;
+    for (const posix_tz::seconds_t c : candidates) {
+        if (c <= first || c > last)
+            std::abort();
+        instants.push_back(c - 1);
+        instants.push_back(c);
+    }
+    for (int i = 0; i <= 64; ++i)
+        instants.push_back(first + (last - first) / 64 * i);
+    for (const std::int64_t t : instants) {
+        // The answer at t is the one at the last candidate up to t, or at
+        // the window's start.
+        const auto after = std::upper_bound(candidates.begin(), candidates.end(), t);
+        const std::int64_t since = after == candidates.begin() ? first : *(after - 1);
+        posix_tz::zone_type at, at_since;
+        if (t >= first && posix_tz::musl_type_at(zone, t, &at) && posix_tz::musl_type_at(zone, since, &at_since) &&
+            !posix_tz::same_type(at, at_since))
+            std::abort();
+    }
+}
+
 // The whole input as a zone file, read by the C library and the map alike.
 void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_t first)
 {
@@ -74,6 +120,7 @@ void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_
         setenv("TZ", path.c_str(), 1);
         tzset();
         check_map(first, first + 400 * 86400LL); // more than a year
+        check_musl_reading(path.c_str(), first, first + 400 * 86400LL);
     }
     close(fd);
 }
@@ -95,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setenv("TZ", tz.c_str(), 1);
     tzset();
     check_map(instant - 400 * 86400LL, instant + 400 * 86400LL);
+    check_musl_reading(tz.c_str(), instant - 400 * 86400LL, instant + 400 * 86400LL);
 
     // The offset in force, asked before the layer runs, as the layer's own
     // first question is: with a malformed rule ("AAA7BBB,M3"), glibc's
