@@ -209,30 +209,47 @@ int scanned_changes_around_year(const local_time_source& source, const known_ans
     }
 }
 
-// The record at `instant`, with local time from `source`, at the map's
-// instants of change or, without a map, by scanning.  *map_unusable is set
-// where the map cannot tell the year, or is not the C library's data.
-DWORD record_at(const local_time_source& source, const zone_map* map, seconds_t instant, LPTIME_ZONE_INFORMATION tzi,
-                bool* map_unusable)
+// The record of the local year of `now`, the C library's answer at the
+// instant asked about, in force then: the year's changes by the map where
+// there is one that tells them, else by scanning.
+DWORD record_at(const local_time_source& source, const zone_map* map, const known_answer& now,
+                LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
-    *map_unusable = false;
-    local_time_type in_force;
-    if (!local_time_at(source, instant, &in_force))
-        return TIME_ZONE_ID_INVALID;
-    const year_t year = civil_from_days(floor_div(in_force.clock, seconds_per_day)).year;
-    const known_answer now = {instant, in_force};
+    const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
     year_changes changes;
-    const int count = map != nullptr
-                          ? changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes)
-                          : scanned_changes_around_year(source, now, year, &changes);
-    *map_unusable = count == map_cannot_tell;
+    int count = map_cannot_tell;
+    if (map != nullptr)
+        count = changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes);
+    // No map, or one that is not the C library's data (a zone file replaced
+    // since the C library read it) or cannot tell the year: the year is
+    // scanned instead.
+    if (count == map_cannot_tell)
+        count = scanned_changes_around_year(source, now, year, &changes);
     // A year the C library cannot describe has no record: the query fails.
     if (count < 0)
         return TIME_ZONE_ID_INVALID;
     const int in_year = changes_in_year(year, changes.items, count, changes.items);
-    return in_year == 0 ? record_without_changes(in_force, tzi)
-                        : record_from_changes(source, year, changes.items, in_year, in_force.utc_offset, tzi);
+    return in_year == 0 ? record_without_changes(now.type, tzi)
+                        : record_from_changes(source, year, changes.items, in_year, now.type.utc_offset, tzi);
+}
+
+// The record at `instant`, with the map `map` (null: none).  The C
+// library's first answer there is the one in force, as `date`, which
+// converts once, shows it: glibc's data can change in the middle of that
+// first conversion (a zone file's footer naming a daylight time without
+// rules makes it read "posixrules" there), and the year's changes are then
+// those it gives from then on.
+DWORD record_at_instant(const local_time_source& source, const zone_map* map, seconds_t instant,
+                        LPTIME_ZONE_INFORMATION tzi)
+{
+    local_time_type in_force;
+    if (!local_time_at(source, instant, &in_force)) {
+        *tzi = TIME_ZONE_INFORMATION();
+        return TIME_ZONE_ID_INVALID;
+    }
+    const known_answer now = {instant, in_force};
+    return record_at(source, map, now, tzi);
 }
 
 } // namespace
@@ -241,38 +258,19 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    if (map.kind != map_none) {
-        const local_time_source source = {c_library_local_time, nullptr};
-        bool map_unusable = false;
-        const DWORD status = record_at(source, &map, instant, tzi, &map_unusable);
-        if (!map_unusable)
-            return status;
-    }
-    // No map, or one that is not the C library's data (a zone file replaced
-    // since the C library read it) or cannot tell the year: the year is
-    // scanned instead.
-    return scanned_time_zone_information_at(instant, tzi);
+    const local_time_source source = {c_library_local_time, nullptr};
+    return record_at_instant(source, map.kind != map_none ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     const local_time_source source = {c_library_local_time, nullptr};
-    // Without a map nothing tells whether the C library's first answer
-    // changed its data: glibc reads "posixrules" in the middle of its first
-    // conversion past a zone file's last transition, where the footer names
-    // a daylight time without rules.  Its answers from then on are the ones
-    // every later question gets, `date`'s included: the instant is asked
-    // once before the year is scanned.
-    local_time_type first_answer;
-    local_time_at(source, instant, &first_answer);
-    bool no_map;
-    return record_at(source, nullptr, instant, tzi, &no_map);
+    return record_at_instant(source, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    bool no_map;
-    return record_at(source, nullptr, instant, tzi, &no_map);
+    return record_at_instant(source, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)

@@ -365,13 +365,14 @@ def month_changes_by_c_library(env, asked_first, shortest, pass_fds=()):
     return month_changes
 
 
-def judge_record(record, env, t, shortest, largest_offset, pass_fds=()):
+def judge_record(record, env, t, shortest, largest_offset, pass_fds=(), offset_now=None):
     """What is wrong with `record`, the layer's at t, by the C library's own
-    changes; [] if nothing."""
+    changes; [] if nothing.  `offset_now`, if given, is the offset in force
+    at t, where the brute force's own answer there is not the one asked."""
     now = brute_force(env, t, t, t, shortest, [t], pass_fds)
     if now is None:
         return ["at %d: the C library cannot convert it" % t]
-    offset_now = now[1][t]
+    offset_now = now[1][t] if offset_now is None else offset_now
     # The local year of t, with room for the largest offset.
     year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
     reach = largest_offset + 2 * DAY
@@ -445,8 +446,10 @@ class EveryKindOfTZ(unittest.TestCase):
     def test_footer_without_rules_beside_posixrules(self):
         # glibc reads "posixrules" in the middle of its first conversion past
         # the file's last transition, and takes its transitions from then
-        # on: the report gives glibc's answers after that first conversion,
-        # at the instant asked, as `date` shows them, by either path.
+        # on; that first answer is computed with no rules at all (daylight
+        # time, at every instant).  The report's offset in force is that
+        # first answer, as `date`, which converts once, shows it; its rules
+        # are glibc's changes from then on; by either path.
         if MUSL:
             print("SKIPPED: footers beside posixrules: musl reads no posixrules")
             return
@@ -460,15 +463,19 @@ class EveryKindOfTZ(unittest.TestCase):
             with open(os.path.join(directory, "zone"), "wb") as f:
                 f.write(tzif(transitions=((utc(2000, 1, 1), 0),), types=PLUS_1_AND_PLUS_2, footer=b"AAA-1BBB"))
             env = dict(os.environ, TZ="zone", TZDIR=directory)
+
+            def first_answer(t):  # a process of its own converts once, at t
+                return harness.Probe(PROBE, env).c_library_offsets("zone", [t])[0]
+
             for flags in ((), ("--scan-only",)):
                 for t, record in zip(instants, records(env, instants, flags)):
                     with self.subTest(flags=flags, at=t):
-                        self.assertEqual(judge_record(record, env, t, 3600, DAY), [])
-            for t in instants:
-                offset = brute_force(env, t, t, t, 3600, [t])[1][t]
-                shown = subprocess.run(["date", "-d", "@%d" % t, "+%z"], env=env, capture_output=True, text=True,
-                                       check=True).stdout.strip()
-                self.assertEqual(shown, "%+03d%02d" % (offset // 3600, offset % 3600 // 60), t)
+                        self.assertEqual(judge_record(record, env, t, 3600, DAY, offset_now=first_answer(t)), [])
+            # `date` converts once, now: it shows that first answer.
+            shown = subprocess.run(["date", "+%s %z"], env=env, capture_output=True, text=True,
+                                   check=True).stdout.split()
+            offset = first_answer(int(shown[0]))
+            self.assertEqual(shown[1], "%+03d%02d" % (offset // 3600, offset % 3600 // 60))
 
     def test_month_outside_the_table_is_scanned(self):
         # glibc looks a month outside 1-12 up outside its month table; the
