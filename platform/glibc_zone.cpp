@@ -505,15 +505,19 @@ bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last
 // drops the file's table at its first conversion past the last transition
 // and from then on answers by the footer, with the default rules, at every
 // instant: if that first conversion is the first of all, the zone is the
-// footer alone.
+// footer alone; if it is still to come, the year has no record where the
+// window reaches it.
 void use_zone_file(seconds_t first_asked, glibc_zone* zone)
 {
     zone->source = glibc_zone_file;
     const tzif_table& file = zone->file;
-    if (zone->rule_string != nullptr && file.time_count > 0 &&
-        first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked) &&
-        rules_of(*zone).wants_default_rules && footer_followed(*zone))
+    if (zone->rule_string == nullptr || file.time_count == 0 || !rules_of(*zone).wants_default_rules ||
+        !footer_followed(*zone))
+        return;
+    if (first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked))
         zone->source = glibc_rules;
+    else
+        zone->table_dropped_later = true;
 }
 
 } // namespace
@@ -609,6 +613,9 @@ int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, se
         known = true;
     else if (zone.source == glibc_rules)
         known = add_glibc_rule_candidates(rules_of(zone), first, last, candidates, capacity, &count);
+    else if (zone.source == glibc_zone_file && zone.table_dropped_later && zone.file.time_count > 0 &&
+             last >= tzif_time(zone.file, zone.file.time_count - 1))
+        return c_library_data_changes;
     else if (zone.source == glibc_zone_file)
         known = add_file_candidates(zone, first, last, candidates, capacity, &count);
     return known ? count : map_cannot_tell;

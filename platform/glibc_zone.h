@@ -34,6 +34,10 @@ struct glibc_zone {
     // of the zone data when first needed.
     mutable bool posixrules_asked;
     mutable bool posixrules_taken;
+    // glibc drops the file's table at its first conversion past the last
+    // transition (a footer with the default rules), and has not been
+    // asked there yet.
+    bool table_dropped_later;
 };
 
 // The name glibc reads for the current TZ: TZ with a leading ':' dropped,
@@ -69,7 +73,8 @@ bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* be
 
 // The instants in (first, last] at which glibc's answer can change: the
 // first `capacity` of them, unordered, possibly repeated.  Returns how
-// many there are, or map_cannot_tell.
+// many there are, or map_cannot_tell; or c_library_data_changes where
+// glibc would drop its table at a question in the window.
 int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity);
 
 } // namespace posix_tz

@@ -36,6 +36,12 @@ inline bool same_type(const zone_type& a, const zone_type& b)
 // answer depends on what it was asked before).
 const int map_cannot_tell = -4;
 
+// What they return where the C library's data would change at one of the
+// window's questions: its answers before that question and after it are
+// of different data, and depend on the order they are asked in.  There is
+// then no record of the year.
+const int c_library_data_changes = -5;
+
 // Adds `instant` to the candidates if it lies in (first, last]: the first
 // `capacity` are written, and *count counts them all.
 inline void add_candidate(seconds_t instant, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,

@@ -85,6 +85,24 @@ def served_by_proc(data):
         shell.wait()
 
 
+# Files whose footer names a daylight time without rules, with the last
+# transition on 1 June 2026 (the footer's daylight time), as (what, file,
+# an instant of the table in 2026 where the footer has another offset):
+# two days of +2 h; +30 h from 1 to 10 March; a last change of the name
+# alone, where the table followed to its end would start daylight time on
+# 1 June.
+TABLE_DROPPED_LATER = (
+    ("two days of +2 h", tzif(transitions=((utc(2000, 1, 1), 0),) + TWO_DAYS + ((utc(2026, 6, 1), 0),),
+                              types=PLUS_1_AND_PLUS_2, footer=b"AAA-1BBB"), utc(2026, 4, 15)),
+    ("+30 h in March", tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 3, 1), 2), (utc(2026, 3, 10), 0),
+                                         (utc(2026, 6, 1), 0)),
+                            types=PLUS_1_AND_PLUS_2 + ((30 * 3600, 0, 8),), footer=b"AAA-1BBB"), utc(2026, 3, 5)),
+    ("a last change of name alone", tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 6, 1), 2)),
+                                         types=PLUS_1_AND_PLUS_2 + ((3600, 0, 8),), footer=b"AAA-1BBB"),
+     utc(2026, 4, 15)),
+)
+
+
 def short_daylight_strings():
     """Daylight time of 1 s, 15 min, 1 h, 1 day and 3 days, in the J, n and
     M forms of a date, with times of day below 0 and past 24 h:
@@ -167,27 +185,18 @@ def cases():
         # other, using the first type before the first transition.
         ("every type daylight time", tzif(transitions=TWO_DAYS, types=ALL_DAYLIGHT, footer=b"AAA-1")),
         ("every type daylight time, no transitions", tzif(types=ALL_DAYLIGHT, footer=b"AAA-1")),
-        # A footer naming a daylight time without rules, in a TZDIR without
-        # "posixrules": glibc gives it the default rules, M3.2.0,M11.1.0,
-        # and keeps the table before the last transition until it is asked
-        # past it.  Two days of +2 h in the table, the last transition after
-        # them.
-        ("footer without rules, no posixrules",
-         tzif(transitions=((utc(2000, 1, 1), 0),) + TWO_DAYS + ((utc(2026, 6, 1), 0),), types=PLUS_1_AND_PLUS_2,
-              footer=b"AAA-1BBB")),
     ]
     for what, data in read:
         c.append(("file glibc reads: " + what, "zone", {"zone": data}, 3600, in_2026, DAY))
-    # The same footer with a last transition that changes the name alone,
-    # on 1 June: asked past it first, glibc drops the table at once and
-    # gives the footer's default rules for the whole year, daylight time
-    # from 8 March, where the table followed to its end would have it start
-    # on 1 June.  (Asked before it first, glibc's answers depend on the
-    # order of the questions, which no brute force can judge.)
-    c.append(("file glibc reads: footer without rules, no posixrules, a last change of name alone", "zone",
-              {"zone": tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 6, 1), 2)),
-                            types=PLUS_1_AND_PLUS_2 + ((3600, 0, 8),), footer=b"AAA-1BBB")},
-              3600, [utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY))
+    # A footer naming a daylight time without rules, in a TZDIR without
+    # "posixrules": glibc gives it the default rules, M3.2.0,M11.1.0, and
+    # drops the file's table at its first conversion past the last
+    # transition.  Asked past it first, glibc gives the footer's answers for
+    # the whole year, daylight time from 8 March, also where the table has
+    # other changes (TABLE_DROPPED_LATER has the instants before it).
+    for what, data, _ in TABLE_DROPPED_LATER:
+        c.append(("file glibc reads: footer without rules, no posixrules, " + what, "zone", {"zone": data}, 3600,
+                  [utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], 30 * 3600))
     # Offsets beyond a day, with a change whose moment on its clock falls
     # in 2026 though it is more than a day outside 2026 in UTC.
     plus_30, minus_30 = 30 * 3600, -30 * 3600
@@ -476,6 +485,26 @@ class EveryKindOfTZ(unittest.TestCase):
                                    check=True).stdout.split()
             offset = first_answer(int(shown[0]))
             self.assertEqual(shown[1], "%+03d%02d" % (offset // 3600, offset % 3600 // 60))
+
+    def test_c_library_data_changing_within_the_year(self):
+        # Asked first before the last transition of a file whose footer has
+        # the default rules, glibc keeps its table until a question past
+        # that transition, then drops it: its answer at an instant of the
+        # table depends on whether it was asked past the transition before.
+        # A year whose window reaches that transition has no record.
+        if MUSL:
+            print("SKIPPED: a footer's default rules under musl, which has none")
+            return
+        t = utc(2026, 1, 15, 12)
+        for what, data, in_table in TABLE_DROPPED_LATER:
+            with self.subTest(what), tempfile.TemporaryDirectory() as directory:
+                with open(os.path.join(directory, "zone"), "wb") as f:
+                    f.write(data)
+                env = dict(os.environ, TZ="zone", TZDIR=directory)
+                table = brute_force(env, t, t, t, 3600, [in_table])[1][in_table]
+                footer = brute_force(env, utc(2026, 12, 14), t, t, 3600, [in_table])[1][in_table]
+                self.assertNotEqual(table, footer)
+                self.assertEqual(records(env, [t])[0].status, -1)
 
     def test_month_outside_the_table_is_scanned(self):
         # glibc looks a month outside 1-12 up outside its month table; the
