@@ -510,14 +510,22 @@ bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last
 void use_zone_file(seconds_t first_asked, glibc_zone* zone)
 {
     zone->source = glibc_zone_file;
+    zone->first_asked = first_asked;
     const tzif_table& file = zone->file;
-    if (zone->rule_string == nullptr || file.time_count == 0 || !rules_of(*zone).wants_default_rules ||
-        !footer_followed(*zone))
-        return;
-    if (first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked))
+    if (zone->rule_string != nullptr && file.time_count > 0 &&
+        first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked) &&
+        rules_of(*zone).wants_default_rules && footer_followed(*zone))
         zone->source = glibc_rules;
-    else
-        zone->table_dropped_later = true;
+}
+
+// True if glibc, asked first before the file's last transition, drops its
+// table at a question of a window that ends at `last`.
+bool table_dropped_by(const glibc_zone& zone, seconds_t last)
+{
+    const tzif_table& file = zone.file;
+    return zone.rule_string != nullptr && file.time_count > 0 && last >= tzif_time(file, file.time_count - 1) &&
+           zone.first_asked < tzif_time(file, file.time_count - 1) && rules_of(zone).wants_default_rules &&
+           footer_followed(zone);
 }
 
 } // namespace
@@ -613,8 +621,7 @@ int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, se
         known = true;
     else if (zone.source == glibc_rules)
         known = add_glibc_rule_candidates(rules_of(zone), first, last, candidates, capacity, &count);
-    else if (zone.source == glibc_zone_file && zone.table_dropped_later && zone.file.time_count > 0 &&
-             last >= tzif_time(zone.file, zone.file.time_count - 1))
+    else if (zone.source == glibc_zone_file && table_dropped_by(zone, last))
         return c_library_data_changes;
     else if (zone.source == glibc_zone_file)
         known = add_file_candidates(zone, first, last, candidates, capacity, &count);

@@ -34,10 +34,10 @@ struct glibc_zone {
     // of the zone data when first needed.
     mutable bool posixrules_asked;
     mutable bool posixrules_taken;
-    // glibc drops the file's table at its first conversion past the last
-    // transition (a footer with the default rules), and has not been
-    // asked there yet.
-    bool table_dropped_later;
+    // The instant of glibc's first conversion: where a footer has the
+    // default rules, glibc drops the file's table at its first conversion
+    // past the last transition.
+    seconds_t first_asked;
 };
 
 // The name glibc reads for the current TZ: TZ with a leading ':' dropped,

@@ -139,7 +139,7 @@ bool offset_changes_at_reading(const local_time_source& source, seconds_t readin
 // Which occurrence a change on the 4th weekday of its month, in the month's
 // last seven days, stands for, decided by the nearest year before and the
 // nearest after in which the month has a 5th such weekday: 5 if the same
-// change lands on that last one, 4 if on the 4th.  A year in which it does
+// change lands on that last one, else 4 if on the 4th.  A year in which it does
 // neither decides nothing (the zone had another rule then), and the years
 // beyond it are not asked; the nearer year wins, the later one on a tie.
 // `time_of_day` is on a clock `clock_offset` seconds east of UTC.
@@ -160,11 +160,13 @@ unsigned last_week_occurrence(const local_time_source& source, year_t year, cons
             const days_t fourth_date = first_of_month + (first - 1) + (fourth_occurrence - 1) * days_per_week;
             const seconds_t fourth = fourth_date * seconds_per_day + time_of_day;
             const seconds_t fifth = fourth + days_per_week * seconds_per_day;
-            if (offset_changes_at_reading(source, fourth, clock_offset, before, after)) {
-                occurrence = fourth_occurrence;
-                farthest = distance - 1; // only a nearer earlier year overrules it
-            } else if (offset_changes_at_reading(source, fifth, clock_offset, before, after)) {
+            // The last first: most such rules are "the last", and the C
+            // library then need not be asked at the 4th.
+            if (offset_changes_at_reading(source, fifth, clock_offset, before, after)) {
                 occurrence = last_occurrence;
+                farthest = distance - 1; // only a nearer earlier year overrules it
+            } else if (offset_changes_at_reading(source, fourth, clock_offset, before, after)) {
+                occurrence = fourth_occurrence;
                 farthest = distance - 1;
             }
             break;
