@@ -62,15 +62,17 @@ const year_t years_surely_converted = year_t(1) << 30;
 
 typedef scratch_array<offset_change, room_on_stack> year_changes;
 
-// The C library's local time at `instant`.
-bool c_library_local_time(void*, seconds_t instant, local_time_type* type)
+// The C library's local time at `instant`.  Its name is left out where
+// `names_unreadable` is non-null: tm_zone may point outside the C
+// library's data (zone_map.h), and is not read.
+bool c_library_local_time(void* names_unreadable, seconds_t instant, local_time_type* type)
 {
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
     if (static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
         return false;
     type->utc_offset = tm.tm_gmtoff;
-    type->abbreviation = tm.tm_zone;
+    type->abbreviation = names_unreadable == nullptr ? tm.tm_zone : nullptr;
     type->clock = days_from_civil(tm.tm_year + year_t(1900), static_cast<unsigned>(tm.tm_mon + 1),
                                   static_cast<unsigned>(tm.tm_mday)) *
                       seconds_per_day +
@@ -235,28 +237,18 @@ DWORD record_at(const local_time_source& source, const zone_map* map, seconds_t 
                         : record_from_changes(source, year, changes.items, in_year, in_force.utc_offset, tzi);
 }
 
-} // namespace
-
-DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
+// The C library's local time, its names left out unless `names_readable`.
+local_time_source c_library_source(bool names_readable)
 {
-    zone_map map;
-    load_zone_map(instant, &map);
-    if (map.kind != map_none) {
-        const local_time_source source = {c_library_local_time, nullptr};
-        bool map_unusable = false;
-        const DWORD status = record_at(source, &map, instant, tzi, &map_unusable);
-        if (!map_unusable)
-            return status;
-    }
-    // No map, or one that is not the C library's data (a zone file replaced
-    // since the C library read it) or cannot tell the year: the year is
-    // scanned instead.
-    return scanned_time_zone_information_at(instant, tzi);
+    static char names_unreadable;
+    return {c_library_local_time, names_readable ? nullptr : &names_unreadable};
 }
 
-DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
+// The record at `instant` by scanning the year (see
+// scanned_time_zone_information_at).
+DWORD scanned_record(time_t instant, bool names_readable, LPTIME_ZONE_INFORMATION tzi)
 {
-    const local_time_source source = {c_library_local_time, nullptr};
+    const local_time_source source = c_library_source(names_readable);
     // Without a map nothing tells whether the C library's first answer
     // changed its data: glibc reads "posixrules" in the middle of its first
     // conversion past a zone file's last transition, where the footer names
@@ -267,6 +259,30 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION t
     local_time_at(source, instant, &first_answer);
     bool no_map;
     return record_at(source, nullptr, instant, tzi, &no_map);
+}
+
+} // namespace
+
+DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
+{
+    zone_map map;
+    load_zone_map(instant, &map);
+    if (map.kind != map_none) {
+        const local_time_source source = c_library_source(map.names_readable);
+        bool map_unusable = false;
+        const DWORD status = record_at(source, &map, instant, tzi, &map_unusable);
+        if (!map_unusable)
+            return status;
+    }
+    // No map, or one that is not the C library's data (a zone file replaced
+    // since the C library read it) or cannot tell the year: the year is
+    // scanned instead.
+    return scanned_record(instant, map.names_readable, tzi);
+}
+
+DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
+{
+    return scanned_record(instant, c_library_names_readable(), tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
