@@ -11,7 +11,9 @@
 // header, the zone is the rule string "UTC".
 //
 // Of a file, musl reads the 64-bit block unless the version byte is '1'.
-// It checks nothing else, and reads leap seconds never.  Its answer at an
+// It checks nothing else, and reads leap seconds never.  A type's name it
+// does not read at all: localtime_r gives it as tm_zone, a pointer into
+// the file at the type's offset, wherever that falls.  Its answer at an
 // instant comes from a binary search of the table: type 0 in a file
 // without transitions; from the last transition on, and in a file with one
 // transition at every instant, the rules; before the first transition, the
@@ -215,10 +217,13 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
     return static_cast<int64_t>(skip) + 2 * tzif_header_size;
 }
 
-// The table of the file: false where musl would read a type or a name
-// outside it.
+// The table of the file: false where musl would read a type outside it.
+// A name outside it musl never reads itself: it hands it out, as
+// tm_zone, and the map goes on without it, but zone->names_outside is
+// set, as it is wherever the table cannot be told.
 bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
 {
+    zone->names_outside = true;
     int time_size = 4;
     const int64_t tables = block_start(bytes, size, &time_size);
     if (tables == 0 || tables > size)
@@ -238,25 +243,25 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
         return false;
     tzif_table& file = zone->file;
     file = tzif_table_at(bytes + tables, c, time_size, reinterpret_cast<const char*>(bytes + size));
-    // Every type musl may read, and every name, inside the file.
+    // Every type musl may read inside the file.
     int64_t types_read = c.type > 0 ? c.type : 1;
     for (int64_t i = 0; i < c.time; ++i)
         types_read = file.type_indexes[i] >= types_read ? file.type_indexes[i] + 1 : types_read;
     if (tzif_type_size * types_read > size - types_at)
         return false;
-    // Every name musl may read: those of the types the header counts (or
+    // Every name musl may give: those of the types the header counts (or
     // of type 0), and those the transitions name.  The types between that
     // no transition names it never reads.
     const int64_t names_size = size - (types_at + c.type * tzif_type_size);
     int64_t last_nul = names_size - 1;
     while (last_nul >= 0 && file.names[last_nul] != '\0')
         --last_nul;
+    bool outside = false;
     for (int64_t type = 0; type < (c.type > 0 ? c.type : 1); ++type)
-        if (!name_inside(file, last_nul, type))
-            return false;
+        outside = outside || !name_inside(file, last_nul, type);
     for (int64_t i = 0; i < c.time; ++i)
-        if (!name_inside(file, last_nul, file.type_indexes[i]))
-            return false;
+        outside = outside || !name_inside(file, last_nul, file.type_indexes[i]);
+    zone->names_outside = outside;
     file.in_order = tzif_times_in_order(file);
     return true;
 }
@@ -516,8 +521,10 @@ bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
     const int64_t size =
         file_size > 0 && file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
     close(fd);
-    if (size <= 0)
+    if (size <= 0) {
+        zone->names_outside = true; // a file musl maps, unread here
         return false;
+    }
     if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
         return read_file(bytes->items, size, zone);
     return read_rule_string(utc, sizeof utc, zone);

@@ -33,11 +33,15 @@ struct musl_zone {
     bool daylight;
     zone_name standard_name, daylight_name; // a rule string's at most six characters (musl's TZNAME_MAX)
     musl_rule rule[2];
+    // True where a name musl may give, a pointer into its file (tm_zone),
+    // can lie outside the file, or where the file's table cannot be told:
+    // musl never reads those names itself, and they are not to be read.
+    bool names_outside;
 };
 
 // Reads what musl reads for `tz` (null: TZ unset), the file it maps into
 // `bytes`; false where musl would read outside the file or the string (its
-// answers then cannot be told).
+// answers then cannot be told).  zone->names_outside is set either way.
 bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone);
 
 // Widens [*lowest, *highest] to hold every UTC offset of musl's data:

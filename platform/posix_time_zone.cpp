@@ -62,15 +62,17 @@ const year_t years_surely_converted = year_t(1) << 30;
 
 typedef scratch_array<offset_change, room_on_stack> year_changes;
 
-// The C library's local time at `instant`.
-bool c_library_local_time(void*, seconds_t instant, local_time_type* type)
+// The C library's local time at `instant`.  Its name is left out where
+// `names_unreadable` is non-null: tm_zone may point outside the C
+// library's data (zone_map.h), and is not read.
+bool c_library_local_time(void* names_unreadable, seconds_t instant, local_time_type* type)
 {
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
     if (static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
         return false;
     type->utc_offset = tm.tm_gmtoff;
-    type->abbreviation = tm.tm_zone;
+    type->abbreviation = names_unreadable == nullptr ? tm.tm_zone : nullptr;
     type->clock = days_from_civil(tm.tm_year + year_t(1900), static_cast<unsigned>(tm.tm_mon + 1),
                                   static_cast<unsigned>(tm.tm_mday)) *
                       seconds_per_day +
@@ -252,20 +254,26 @@ DWORD record_at_instant(const local_time_source& source, const zone_map* map, se
     return record_at(source, map, now, tzi);
 }
 
+// The C library's local time, its names left out unless `names_readable`.
+local_time_source c_library_source(bool names_readable)
+{
+    static char names_unreadable;
+    return {c_library_local_time, names_readable ? nullptr : &names_unreadable};
+}
+
 } // namespace
 
 DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    const local_time_source source = {c_library_local_time, nullptr};
+    const local_time_source source = c_library_source(map.names_readable);
     return record_at_instant(source, map.kind != map_none ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    const local_time_source source = {c_library_local_time, nullptr};
-    return record_at_instant(source, nullptr, instant, tzi);
+    return record_at_instant(c_library_source(c_library_names_readable()), nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)

@@ -124,7 +124,11 @@ long tzif_offset(const tzif_table& table, int type)
 
 zone_name tzif_abbreviation(const tzif_table& table, int type)
 {
-    const char* name = table.names + type_record(table, type)[5];
+    // A name past the end is empty, its pointer formed only inside.
+    const int at = type_record(table, type)[5];
+    if (table.names_end - table.names <= at)
+        return {table.names_end, 0};
+    const char* name = table.names + at;
     int length = 0;
     while (name + length < table.names_end && name[length] != '\0')
         ++length;

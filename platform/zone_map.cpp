@@ -106,6 +106,7 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
 void load_zone_map(seconds_t first_asked, zone_map* map)
 {
     map->kind = map_none;
+    map->names_readable = true;
     if (c_library_reading == map_glibc) {
         const char* name = glibc_zone_name();
         // A name glibc refuses in a secure process: there, draw no map.
@@ -118,13 +119,26 @@ void load_zone_map(seconds_t first_asked, zone_map* map)
             map->kind = map_glibc;
     } else if (reads_musl) {
         // musl refuses some paths in a secure process: draw no map there.
-        if (!process_is_secure() && load_musl_zone(getenv("TZ"), &map->bytes, &map->musl))
+        if (process_is_secure())
+            return;
+        if (load_musl_zone(getenv("TZ"), &map->bytes, &map->musl))
             map->kind = map_musl;
+        map->names_readable = !map->musl.names_outside;
     }
+}
+
+bool c_library_names_readable()
+{
+    if (!reads_musl || process_is_secure())
+        return true;
+    zone_map map;
+    load_zone_map(0, &map);
+    return map.names_readable;
 }
 
 void load_zone_map_from_file(int fd, zone_map* map)
 {
+    map->names_readable = true;
     load_glibc_zone_from_file(fd, &map->bytes, &map->glibc);
     map->kind = map->glibc.source != glibc_none ? map_glibc : map_none;
 }

@@ -22,6 +22,10 @@ enum zone_map_kind {
 
 struct zone_map {
     zone_map_kind kind;
+    // False where the C library may give a name (tm_zone) that points
+    // outside its data: musl names a zone file's types by offsets into
+    // the file that it never checks.  Such names are not read.
+    bool names_readable;
     glibc_zone glibc; // with map_glibc
     musl_zone musl;   // with map_musl
     zone_file_bytes bytes;
@@ -33,6 +37,10 @@ struct zone_map {
 // the names the C library then refuses, or under a C library whose reading
 // is not followed, the map is map_none.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
+
+// Whether the names the C library gives under the current TZ can be read,
+// as load_zone_map sets names_readable, for a year scanned without a map.
+bool c_library_names_readable();
 
 // The same for a TZif file read from `fd`, as glibc reads it under a TZ
 // naming it.  For the tests.

@@ -158,6 +158,19 @@ def cases():
                    + struct.pack(">lBB", 0, 0, 12) + past + b"\nAAA0\n")
         c.append(("file musl reads: a type no transition names, its name past the file", "zone",
                   {"zone": unnamed}, 3600, in_2026, DAY))
+        # The type musl gives before the first transition named past the
+        # file's end: its map still holds, and the two days of +2 h with it.
+        c.append(("file musl reads: the type before the first transition named past the file", "zone",
+                  {"zone": tzif(transitions=TWO_DAYS, types=((3600, 0, 255), (7200, 1, 0)), names=b"AAA\0",
+                                footer=b"AAA-1")}, 3600, in_2026, DAY))
+        # A type count whose types, six bytes each, overflow musl's 32-bit
+        # sizes: no transitions, so musl reads type 0 alone, and the footer
+        # saves it reading the rest; its name, 2^32 - 96 bytes on, is tm_zone.
+        huge_types = (b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 0, 0) + b"TZif2" + b"\0" * 15
+                      + struct.pack(">6l", 0, 0, 0, 0, 0x7ffffff0, 4) + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
+                      + b"\nUTC0\n")
+        c.append(("file musl reads: a type count past 2^32 bytes of types, names outside the file", "zone",
+                  {"zone": huge_types}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [
