@@ -512,9 +512,8 @@ void use_zone_file(seconds_t first_asked, glibc_zone* zone)
     zone->source = glibc_zone_file;
     zone->first_asked = first_asked;
     const tzif_table& file = zone->file;
-    if (zone->rule_string != nullptr && file.time_count > 0 &&
-        first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked) &&
-        rules_of(*zone).wants_default_rules && footer_followed(*zone))
+    if (zone->rule_string != nullptr && file.time_count > 0 && first_asked >= tzif_time(file, file.time_count - 1) &&
+        utc_year_fits_tm(first_asked) && rules_of(*zone).wants_default_rules && footer_followed(*zone))
         zone->source = glibc_rules;
 }
 

@@ -134,8 +134,8 @@ int changes_by_map(const local_time_source& source, const zone_map& map, const k
     const known_answer* known = map_leap_seconds(map) == 0 ? &now : nullptr;
     const int found = find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known,
                                              changes->items, changes->capacity);
-    if (found >= 0 && !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items,
-                                            found))
+    if (found >= 0 &&
+        !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items, found))
         return map_cannot_tell;
     return found;
 }
