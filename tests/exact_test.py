@@ -477,7 +477,7 @@ class EveryKindOfTZ(unittest.TestCase):
             return
         posixrules = os.path.join(tzoracle.zoneinfo_dir(), "posixrules")
         if not os.path.exists(posixrules):
-            print("SKIPPED: no posixrules in the zone data (Debian 13 ships it in tzdata-legacy)")
+            print("SKIPPED: no posixrules in the zone data")
             return
         instants = [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)]
         with tempfile.TemporaryDirectory() as directory:
