@@ -1,4 +1,6 @@
-// TZ as glibc reads it (see glibc_zone.h).
+// TZ as glibc reads it (see glibc_zone.h), glibc 2.36 to 2.43: tzset_internal
+// and __tzset_parse_tz in time/tzset.c, __tzfile_read and __tzfile_compute
+// in time/tzfile.c.
 //
 // glibc finds its data like this: TZ unset means /etc/localtime, TZ ""
 // means the file "Universal", a leading ':' is dropped, and a name not
@@ -25,6 +27,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "secure_process.h"
 
 namespace posix_tz {
 
@@ -73,8 +77,8 @@ bool type_indexes_valid(const unsigned char* indexes, int64_t count, int64_t typ
     return true;
 }
 
-// The header glibc uses: the first, or in a file past version 1 the one
-// after the first block; its counts into *c and where its block starts
+// The header __tzfile_read uses: the first, or in a file past version 1 the
+// one after the first block; its counts into *c and where its block starts
 // into *block_at.
 tzif_verdict read_headers(const unsigned char* bytes, int64_t size, tzif_counts* c, int* time_size, int64_t* block_at)
 {
@@ -101,7 +105,7 @@ tzif_verdict read_headers(const unsigned char* bytes, int64_t size, tzif_counts*
     return tzif_read;
 }
 
-// True if glibc's reads of the block after the header come short: in a
+// True if __tzfile_read's reads of the block after the header come short: in a
 // file past version 1 it measures what is left for the footer, which must
 // hold "\n" and one more byte.
 bool block_comes_short(const tzif_counts& c, int time_size, int64_t left)
@@ -136,7 +140,7 @@ long largest_leap_correction(const unsigned char* leaps, int64_t count, int time
     return largest;
 }
 
-// What glibc makes of a zone file of which the first `have` bytes are at
+// What __tzfile_read makes of a zone file of which the first `have` bytes are at
 // `bytes`, and whose size fstat gives as `file_size`.  glibc reads a
 // version 1 file as far as its header says, whatever the size (a file in
 // /proc has size 0); in a file past version 1 it measures what follows the
@@ -192,7 +196,7 @@ tzif_verdict read_tzif(unsigned char* bytes, int64_t have, int64_t file_size, gl
     return tzif_read;
 }
 
-// How many of a zone file's first bytes glibc reads, as far as its first
+// How many of a zone file's first bytes __tzfile_read reads, as far as its first
 // `have` bytes tell, in a file whose size fstat gives as `file_size`: the
 // header; in a version 1 file, the block after it, whatever the size; in a
 // file past version 1, the second header after the first block, then up to
@@ -263,8 +267,8 @@ bool join_path(char* path, size_t size, const char* dir, const char* name)
     return true;
 }
 
-// Opens the file glibc reads for `name`: as it is if absolute, else under
-// TZDIR.  -1 if it cannot be opened.
+// Opens the file __tzfile_read reads for `name`: as it is if absolute,
+// else under TZDIR.  -1 if it cannot be opened.
 int open_zone_file(const char* name)
 {
     char path[4096];
@@ -304,17 +308,18 @@ bool starts_with(const char* text, const char* start)
 }
 
 // The zone's rules, read from its string the first time they are asked for.
-const tz_rules& rules_of(const glibc_zone& zone)
+const glibc_rules& rules_of(const glibc_zone& zone)
 {
     if (!zone.rules_read) {
-        read_tz_string(zone.rule_string, &zone.rules);
+        read_glibc_tz_string(zone.rule_string, &zone.rules);
         zone.rules_read = true;
     }
     return zone.rules;
 }
 
-// True if glibc takes the changes of a rule string without rules from the
-// zone data's "posixrules" file, read into `bytes`: where it reads one
+// True if glibc (__tzfile_default, from __tzset_parse_tz) takes the
+// changes of a rule string without rules from the zone data's "posixrules"
+// file, read into `bytes`: where it reads one
 // with two types or more (or one not followed).
 bool takes_posixrules(zone_file_bytes* bytes)
 {
@@ -350,7 +355,7 @@ bool footer_followed(const glibc_zone& zone)
 void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)
 {
     zone->rule_string = tz;
-    zone->source = glibc_rules;
+    zone->source = glibc_rule_string;
     if (rules_of(*zone).wants_default_rules && takes_posixrules(bytes))
         zone->source = glibc_none;
 }
@@ -372,7 +377,7 @@ bool utc_year_fits_tm(seconds_t instant)
     return tm_year >= INT_MIN && tm_year <= INT_MAX;
 }
 
-// glibc's search for the transition in force at `instant`, with
+// __tzfile_compute's search for the transition in force at `instant`, with
 // transition(0) <= instant < transition(n - 1): the index after it.
 // Returns 0 where glibc would read outside its table.
 int64_t glibc_search(const tzif_table& file, seconds_t instant)
@@ -414,15 +419,19 @@ int64_t glibc_search(const tzif_table& file, seconds_t instant)
     return high;
 }
 
-bool glibc_rule_type_at(const tz_rules& rules, seconds_t instant, zone_type* type)
+// The rules' type at `instant`, as __tz_compute gives it.
+bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_type* type)
 {
-    const int rule = rule_in_force(rules, instant);
-    if (rule < 0)
+    int rule;
+    if (!glibc_rule_in_force(rules, instant, &rule))
         return false;
     *type = {rules.rule[rule].utc_offset, {rules.rule[rule].name, rules.rule[rule].name_length}};
     return true;
 }
 
+// The file's type at `instant`, as __tzfile_compute gives it: the first
+// standard-time type before the first transition, the footer's rules (or
+// the last type) from the last on, the type its search finds between.
 bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
 {
     const tzif_table& file = zone.file;
@@ -448,18 +457,18 @@ bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
 // (first, last]: each UTC year's two changes and its first second, where
 // glibc takes up the next year's changes.  False where glibc's changes
 // cannot be told.
-bool add_glibc_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates,
+bool add_glibc_rule_candidates(const glibc_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates,
                                int capacity, int* count)
 {
     // Two rules of one local time type: it never changes.
-    const tz_rule& standard = rules.rule[0];
-    const tz_rule& daylight = rules.rule[1];
+    const glibc_rule& standard = rules.rule[0];
+    const glibc_rule& daylight = rules.rule[1];
     if (same_type({standard.utc_offset, {standard.name, standard.name_length}},
                   {daylight.utc_offset, {daylight.name, daylight.name_length}}))
         return true;
     for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
         seconds_t to_standard, to_daylight;
-        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+        if (!glibc_rule_changes_in_year(rules, year, &to_standard, &to_daylight))
             return false;
         add_candidate(days_from_civil(year, 1, 1) * seconds_per_day, first, last, candidates, capacity, count);
         add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -514,7 +523,7 @@ void use_zone_file(seconds_t first_asked, glibc_zone* zone)
     const tzif_table& file = zone->file;
     if (zone->rule_string != nullptr && file.time_count > 0 && first_asked >= tzif_time(file, file.time_count - 1) &&
         utc_year_fits_tm(first_asked) && rules_of(*zone).wants_default_rules && footer_followed(*zone))
-        zone->source = glibc_rules;
+        zone->source = glibc_rule_string;
 }
 
 // True if glibc, asked first before the file's last transition, drops its
@@ -525,6 +534,17 @@ bool table_dropped_by(const glibc_zone& zone, seconds_t last)
     return zone.rule_string != nullptr && file.time_count > 0 && last >= tzif_time(file, file.time_count - 1) &&
            zone.first_asked < tzif_time(file, file.time_count - 1) && rules_of(zone).wants_default_rules &&
            footer_followed(zone);
+}
+
+// The name glibc's tzset_internal reads for TZ's value `tz`: TZ with a
+// leading ':' dropped, "Universal" for TZ "", /etc/localtime for TZ unset.
+const char* zone_name_read(const char* tz)
+{
+    if (tz != nullptr && *tz == '\0')
+        return "Universal";
+    if (tz != nullptr && *tz == ':')
+        ++tz;
+    return tz != nullptr ? tz : system_default_zone;
 }
 
 } // namespace
@@ -539,19 +559,15 @@ bool refused_in_secure_process(const char* name)
     return false;
 }
 
-const char* glibc_zone_name()
-{
-    const char* tz = getenv("TZ");
-    if (tz != nullptr && *tz == '\0')
-        return "Universal";
-    if (tz != nullptr && *tz == ':')
-        ++tz;
-    return tz != nullptr ? tz : system_default_zone;
-}
-
-void load_glibc_zone(const char* name, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone)
+layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();
+    const char* name = zone_name_read(tz);
+    // A name glibc refuses in a secure process: there, it is not followed.
+    // (Asked only for such names: the question costs a lazily bound
+    // process a symbol lookup.)
+    if (refused_in_secure_process(name) && process_is_secure())
+        return layer_failure::map_cannot_tell;
     const tzif_verdict verdict = read_named_zone_file(name, bytes, zone);
     if (verdict == tzif_read)
         use_zone_file(first_asked, zone);
@@ -559,13 +575,16 @@ void load_glibc_zone(const char* name, seconds_t first_asked, zone_file_bytes* b
         zone->source = glibc_utc;
     else if (verdict == tzif_rejected)
         use_rule_string(name, bytes, zone);
+    return zone->source != glibc_none ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
-void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
+layer_failure glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();
-    if (read_zone_file(fd, bytes, zone) == tzif_read)
-        zone->source = glibc_zone_file;
+    if (read_zone_file(fd, bytes, zone) != tzif_read)
+        return layer_failure::map_cannot_tell;
+    zone->source = glibc_zone_file;
+    return layer_failure::none;
 }
 
 bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest)
@@ -585,7 +604,7 @@ bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
     case glibc_utc:
         *type = {0, {"UTC", 3}};
         return true;
-    case glibc_rules:
+    case glibc_rule_string:
         return glibc_rule_type_at(rules_of(zone), instant, type);
     case glibc_zone_file:
         return file_type_at(zone, instant, type);
@@ -612,19 +631,25 @@ bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* be
     return true;
 }
 
-int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+                              int capacity)
 {
     int count = 0;
     bool known = false;
     if (zone.source == glibc_utc)
         known = true;
-    else if (zone.source == glibc_rules)
+    else if (zone.source == glibc_rule_string)
         known = add_glibc_rule_candidates(rules_of(zone), first, last, candidates, capacity, &count);
     else if (zone.source == glibc_zone_file && table_dropped_by(zone, last))
-        return c_library_data_changes;
+        return failed(layer_failure::c_library_data_changes);
     else if (zone.source == glibc_zone_file)
         known = add_file_candidates(zone, first, last, candidates, capacity, &count);
-    return known ? count : map_cannot_tell;
+    return known ? counted(count) : failed(layer_failure::map_cannot_tell);
+}
+
+long glibc_leap_seconds(const glibc_zone& zone)
+{
+    return zone.largest_leap_correction;
 }
 
 } // namespace posix_tz

@@ -1,4 +1,4 @@
-// TZ as glibc reads it (time/tzset.c, time/tzfile.c): the zone file it
+// TZ as glibc 2.36 to 2.43 reads it (time/tzset.c, time/tzfile.c): the zone file it
 // reads, with its own checks, the block it takes (version 1's 32-bit times
 // in a file of version '\0', else the 64-bit block, leap seconds and all)
 // and the footer past the last transition; or the rule string; or UTC.
@@ -8,17 +8,17 @@
 #ifndef GLIBC_ZONE_H
 #define GLIBC_ZONE_H
 
-#include "tz_string.h"
+#include "glibc_tz_string.h"
 #include "tzif.h"
 #include "zone_file.h"
 
 namespace posix_tz {
 
 enum glibc_source {
-    glibc_none,      // not followed: the caller scans
-    glibc_utc,       // UTC all the time, as glibc has without TZ data
-    glibc_rules,     // a TZ rule string
-    glibc_zone_file, // a TZif file, with its footer's rules past its last transition
+    glibc_none,        // not followed: the caller scans
+    glibc_utc,         // UTC all the time, as glibc has without TZ data
+    glibc_rule_string, // a TZ rule string
+    glibc_zone_file,   // a TZif file, with its footer's rules past its last transition
 };
 
 struct glibc_zone {
@@ -29,7 +29,7 @@ struct glibc_zone {
     // needed: most years of a zone file are before its footer's.
     const char* rule_string; // null: none
     mutable bool rules_read;
-    mutable tz_rules rules;
+    mutable glibc_rules rules;
     // Whether glibc takes a footer without rules from "posixrules", asked
     // of the zone data when first needed.
     mutable bool posixrules_asked;
@@ -40,42 +40,44 @@ struct glibc_zone {
     seconds_t first_asked;
 };
 
-// The name glibc reads for the current TZ: TZ with a leading ':' dropped,
-// "Universal" for TZ "", /etc/localtime for TZ unset.
-const char* glibc_zone_name();
+// glibc's reading, by the contract of zone_reading.h.
 
-// Reads what glibc reads for the zone name `name` (glibc_zone_name), its
-// files into `bytes`, as glibc's data stands once its first conversion has
-// been at `first_asked`.  Call tzset() first.
-void load_glibc_zone(const char* name, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone);
+// What glibc reads for TZ's value `tz`, as tzset_internal (time/tzset.c)
+// resolves it: a leading ':' dropped, "Universal" for TZ "", /etc/localtime
+// for TZ unset; then __tzfile_read (time/tzfile.c) for the file, or
+// __tzset_parse_tz for a rule string.  In a secure process, a name glibc
+// refuses (refused_in_secure_process) is not followed.
+layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone);
 
-// The same for a TZif file read from `fd`, as glibc reads it under a TZ
-// naming it.  For the tests.
-void load_glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone);
+// The TZif file at `fd`, as __tzfile_read reads it under a TZ naming it.
+layer_failure glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone);
 
-// True if glibc refuses to read the zone file `name` (TZ, its ':' dropped)
+// True if __tzfile_read refuses the zone file `name` (TZ, its ':' dropped)
 // in a set-user-ID or otherwise secure process: an absolute name other
 // than /etc/localtime and those that start with its zone directory,
 // "/usr/share/zoneinfo" (compared as a prefix, as glibc compares it), or
 // any name with "../" in it.
 bool refused_in_secure_process(const char* name);
 
-// Widens [*lowest, *highest] to hold every UTC offset of glibc's data
-// beyond 24:59:59 either way, at which glibc caps a rule string's: every
-// type of the file.  False where it is not followed.
+// Every type of the file; a rule string's offsets are left out.
 bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest);
 
-// glibc's local time type at `instant`; false where it cannot be told.
+// The type __tzfile_compute gives at `instant` for a file (its search
+// followed step by step), or __tz_compute for a rule string.
 bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type);
 
-// glibc's types at the second before `instant` and at it.
+// Inside the table of a file in order, by one search.
 bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* before, zone_type* after);
 
-// The instants in (first, last] at which glibc's answer can change: the
-// first `capacity` of them, unordered, possibly repeated.  Returns how
-// many there are, or map_cannot_tell; or c_library_data_changes where
-// glibc would drop its table at a question in the window.
-int glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity);
+// The file's transitions (and, in a file out of order, where the search's
+// first guess moves), and each UTC year's two changes and first second of
+// the rules; c_library_data_changes where glibc would drop its table at a
+// question of the window.
+count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+                              int capacity);
+
+// The largest correction of the file's leap seconds, 0 without them.
+long glibc_leap_seconds(const glibc_zone& zone);
 
 } // namespace posix_tz
 

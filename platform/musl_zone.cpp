@@ -1,6 +1,6 @@
 // TZ as musl reads it (see musl_zone.h).
 //
-// musl (src/time/__tz.c) reads TZ like this.  Unset means /etc/localtime,
+// musl 1.2.3 to 1.2.6 (src/time/__tz.c) reads TZ like this.  Unset means /etc/localtime,
 // and "" means "UTC".  A value whose leading name (letters, or anything
 // between '<' and '>') is followed by a sign or a digit, or is "UTC" or
 // "GMT", is a rule string.  Any other value, a leading ':' dropped, names a
@@ -34,6 +34,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "secure_process.h"
 
 namespace posix_tz {
 
@@ -506,21 +508,16 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
     return musl_source_rule_string;
 }
 
-} // namespace
-
-bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
+// Reads the file at `fd` as musl maps it, whole, and as do_tzset reads
+// it: a file that does not start with "TZif", or is shorter than a header,
+// is the rule string "UTC".  False where musl would read outside the file
+// (its answers then cannot be told).
+bool read_mapped_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
 {
-    *zone = musl_zone();
-    int fd = -1;
-    const char* rule_string = nullptr;
-    if (find_musl_zone(tz, &fd, &rule_string) == musl_source_rule_string)
-        return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone);
-    // musl maps the whole file.
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
     const int64_t size =
         file_size > 0 && file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
-    close(fd);
     if (size <= 0) {
         zone->names_outside = true; // a file musl maps, unread here
         return false;
@@ -528,6 +525,36 @@ bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone)
     if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
         return read_file(bytes->items, size, zone);
     return read_rule_string(utc, sizeof utc, zone);
+}
+
+} // namespace
+
+layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, musl_zone* zone)
+{
+    *zone = musl_zone();
+    // musl refuses some paths in a secure process: nothing is followed there.
+    if (process_is_secure())
+        return layer_failure::map_cannot_tell;
+    int fd = -1;
+    const char* rule_string = nullptr;
+    if (find_musl_zone(tz, &fd, &rule_string) == musl_source_rule_string)
+        return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
+                   ? layer_failure::none
+                   : layer_failure::map_cannot_tell;
+    const bool read = read_mapped_file(fd, bytes, zone);
+    close(fd);
+    return read ? layer_failure::none : layer_failure::map_cannot_tell;
+}
+
+layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
+{
+    *zone = musl_zone();
+    // What __map_file does not map (not a regular file, or an empty one)
+    // leaves the zone "UTC".
+    bool is_directory = false;
+    const bool read = regular_file_size(fd, &is_directory) > 0 ? read_mapped_file(fd, bytes, zone)
+                                                               : read_rule_string(utc, sizeof utc, zone);
+    return read ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
@@ -546,7 +573,8 @@ bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
     return true;
 }
 
-int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+                             int capacity)
 {
     const tzif_table& file = zone.file;
     int count = 0;
@@ -565,7 +593,17 @@ int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seco
             known = add_musl_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last,
                                              candidates, capacity, &count);
     }
-    return known ? count : map_cannot_tell;
+    return known ? counted(count) : failed(layer_failure::map_cannot_tell);
+}
+
+bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_type* before, zone_type* after)
+{
+    return musl_type_at(zone, instant - 1, before) && musl_type_at(zone, instant, after);
+}
+
+long musl_leap_seconds(const musl_zone&)
+{
+    return 0;
 }
 
 bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest)

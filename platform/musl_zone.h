@@ -1,4 +1,4 @@
-// TZ as musl reads it (src/time/__tz.c, musl 1.2.3 and 1.2.5): which file
+// TZ as musl 1.2.3 to 1.2.6 reads it (src/time/__tz.c): which file
 // it maps or which rule string it parses, which data block of the file it
 // uses, and its answer at an instant, followed step by step, so that musl
 // is asked only where its offset can change.  As with glibc's map, no
@@ -39,22 +39,37 @@ struct musl_zone {
     bool names_outside;
 };
 
-// Reads what musl reads for `tz` (null: TZ unset), the file it maps into
-// `bytes`; false where musl would read outside the file or the string (its
-// answers then cannot be told).  zone->names_outside is set either way.
-bool load_musl_zone(const char* tz, zone_file_bytes* bytes, musl_zone* zone);
+// musl's reading, by the contract of zone_reading.h.
 
-// Widens [*lowest, *highest] to hold every UTC offset of musl's data:
-// every type of the file, and the rules' offsets.
+// What musl's do_tzset reads for TZ's value `tz`, as it resolves it: the
+// file __map_file maps (names looked up under its own search path, TZDIR
+// not read), or the rule string it parses.  In a secure process, where
+// musl refuses some names, nothing is followed.  `first_asked` is not
+// needed: musl's data does not change with the questions.  Either way
+// zone->names_outside is set.
+layer_failure load_musl_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, musl_zone* zone);
+
+// The zone file at `fd`, as do_tzset reads the file it maps under a TZ
+// naming it.
+layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone);
+
+// Every type of the file, and the rules' offsets.
 bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest);
 
-// musl's local time type at `instant`; false where it cannot be told.
+// The type __secs_to_zone gives at `instant`: scan_trans's search of the
+// table, or the rules by rule_to_secs.
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type);
 
-// The instants in (first, last] at which musl's answer can change: the
-// first `capacity` of them, unordered, possibly repeated.  Returns how many
-// there are, or map_cannot_tell.
-int musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity);
+// musl_type_at at both.
+bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_type* before, zone_type* after);
+
+// The table's transitions, and each rule year's two changes, first second
+// and the one after.
+count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+                             int capacity);
+
+// 0: musl reads no leap seconds.
+long musl_leap_seconds(const musl_zone& zone);
 
 } // namespace posix_tz
 

@@ -9,8 +9,9 @@
 //   zone_map.cpp          the map of where the C library's offset can
 //                         change: its own reading of its zone data, glibc's
 //                         (glibc_zone.cpp, with tzif.cpp for zone files and
-//                         tz_string.cpp for rule strings) or musl's
-//                         (musl_zone.cpp); the map never supplies an offset;
+//                         glibc_tz_string.cpp for rule strings) or musl's
+//                         (musl_zone.cpp), by one contract (zone_reading.h);
+//                         the map never supplies an offset;
 //   offset_changes.cpp    finds the changes of UTC offset in an interval,
 //                         asking the C library at the map's instants, or
 //                         without a map by scanning;
@@ -48,14 +49,6 @@ const int most_window_growths = 8;
 // data may have more; they get room on the heap, and none is dropped.
 const int room_on_stack = 16;
 
-// What the searches return when there is no memory for what they found,
-// and when the C library's answers changed between two scans of the same
-// window (its data replaced meanwhile).  Either way there is no
-// record.  (unconvertible_instant and map_cannot_tell are the finders' and
-// the map's.)
-const int no_room = -2;
-const int answers_changed = -3;
-
 // A C library converts every instant whose year fits the int of tm_year
 // (2^31 years each way); within half of that, it need not be asked.
 const year_t years_surely_converted = year_t(1) << 30;
@@ -78,6 +71,12 @@ bool c_library_local_time(void* names_unreadable, seconds_t instant, local_time_
                       seconds_per_day +
                   tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
     return true;
+}
+
+// A change finder's answer (offset_changes.h) as a count or its failure.
+count_result finders_count(int found)
+{
+    return found == unconvertible_instant ? failed(layer_failure::unconvertible_instant) : counted(found);
 }
 
 // True if the C library's answers are the map's: its offset at the
@@ -108,24 +107,25 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
 // at the map's instants of change alone, and its answers checked against
 // the map.  Room for them is made before the C library is asked, from the
 // map's count, which bounds them, so that it is asked once.  Returns how
-// many there are, or unconvertible_instant, or no_room; or
-// map_cannot_tell, where the map cannot tell the window or the C
-// library's answers are not the map's.
-int changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now, seconds_t first,
-                   seconds_t last, year_changes* changes)
+// many there are, or unconvertible_instant, or no_room, or what the map
+// fails with; or map_cannot_tell where the C library's answers are not the
+// map's.
+count_result changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
+                            seconds_t first, seconds_t last, year_changes* changes)
 {
     scratch_array<seconds_t, room_on_stack> instants;
     scratch_array<long, room_on_stack> offsets;
-    int count = map_changes(map, first, last, instants.items, offsets.items, room_on_stack);
-    if (count > room_on_stack) {
-        if (!instants.make_room(count) || !offsets.make_room(count))
-            return no_room;
-        count = map_changes(map, first, last, instants.items, offsets.items, count);
+    count_result in_map = map_changes(map, first, last, instants.items, offsets.items, room_on_stack);
+    if (in_map.failure == layer_failure::none && in_map.count > room_on_stack) {
+        if (!instants.make_room(in_map.count) || !offsets.make_room(in_map.count))
+            return failed(layer_failure::no_room);
+        in_map = map_changes(map, first, last, instants.items, offsets.items, in_map.count);
     }
-    if (count < 0)
-        return count;
+    if (in_map.failure != layer_failure::none)
+        return in_map;
+    const int count = in_map.count;
     if (!changes->make_room(count))
-        return no_room;
+        return failed(layer_failure::no_room);
     // Only at the ends of time can an instant of the window fail to convert.
     const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
@@ -136,8 +136,8 @@ int changes_by_map(const local_time_source& source, const zone_map& map, const k
                                              changes->items, changes->capacity);
     if (found >= 0 &&
         !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items, found))
-        return map_cannot_tell;
-    return found;
+        return failed(layer_failure::map_cannot_tell);
+    return finders_count(found);
 }
 
 // The window of the local year `year` for the offsets `lowest` to
@@ -158,13 +158,13 @@ void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, s
 // data holds, so that a change at either end of the year out of any of
 // them is inside it.  An offset the C library names beyond them is not
 // the map's, and the map is then not used.
-int changes_around_year_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
-                               year_t year, seconds_t leap_reach, year_changes* changes)
+count_result changes_around_year_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
+                                        year_t year, seconds_t leap_reach, year_changes* changes)
 {
     long lowest = now.type.utc_offset;
     long highest = now.type.utc_offset;
     if (!map_offset_range(map, &lowest, &highest))
-        return map_cannot_tell;
+        return failed(layer_failure::map_cannot_tell);
     seconds_t first, last;
     year_window(year, lowest, highest, leap_reach, &first, &last);
     return changes_by_map(source, map, now, first, last, changes);
@@ -172,10 +172,10 @@ int changes_around_year_by_map(const local_time_source& source, const zone_map& 
 
 // The changes of the window around the local year `year`, by scanning:
 // the window grows while the C library names offsets beyond its margin.
-// Returns how many there are, or what find_offset_changes returns where it
-// fails, or no_room.
-int scanned_changes_around_year(const local_time_source& source, const known_answer& now, year_t year,
-                                year_changes* changes)
+// Returns how many there are, or unconvertible_instant, or no_room, or
+// answers_changed.
+count_result scanned_changes_around_year(const local_time_source& source, const known_answer& now, year_t year,
+                                         year_changes* changes)
 {
     long lowest = now.type.utc_offset;
     long highest = now.type.utc_offset;
@@ -186,13 +186,13 @@ int scanned_changes_around_year(const local_time_source& source, const known_ans
         if (count > changes->capacity) {
             const int room = count;
             if (!changes->make_room(room))
-                return no_room;
+                return failed(layer_failure::no_room);
             count = find_offset_changes(source, first, last, changes->items, room);
             if (count > room)
-                return answers_changed;
+                return failed(layer_failure::answers_changed);
         }
         if (count < 0)
-            return count;
+            return finders_count(count);
         // The offsets the C library named in the window: if any is beyond
         // the window's margin, the year's changes may reach beyond it.
         for (int i = 0; i < count; ++i) {
@@ -205,9 +205,9 @@ int scanned_changes_around_year(const local_time_source& source, const known_ans
         seconds_t wanted_first, wanted_last;
         year_window(year, lowest, highest, 0, &wanted_first, &wanted_last);
         if (wanted_first >= first && wanted_last <= last)
-            return count;
+            return counted(count);
         if (growth == most_window_growths)
-            return no_room; // ever larger offsets: no window holds the year
+            return failed(layer_failure::no_room); // ever larger offsets: no window holds the year
     }
 }
 
@@ -220,18 +220,18 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
     *tzi = TIME_ZONE_INFORMATION();
     const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
     year_changes changes;
-    int count = map_cannot_tell;
+    count_result found = failed(layer_failure::map_cannot_tell);
     if (map != nullptr)
-        count = changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes);
+        found = changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes);
     // No map, or one that is not the C library's data (a zone file replaced
     // since the C library read it) or cannot tell the year: the year is
     // scanned instead.
-    if (count == map_cannot_tell)
-        count = scanned_changes_around_year(source, now, year, &changes);
+    if (found.failure == layer_failure::map_cannot_tell)
+        found = scanned_changes_around_year(source, now, year, &changes);
     // A year the C library cannot describe has no record: the query fails.
-    if (count < 0)
+    if (found.failure != layer_failure::none)
         return TIME_ZONE_ID_INVALID;
-    const int in_year = changes_in_year(year, changes.items, count, changes.items);
+    const int in_year = changes_in_year(year, changes.items, found.count, changes.items);
     return in_year == 0 ? record_without_changes(now.type, tzi)
                         : record_from_changes(source, year, changes.items, in_year, now.type.utc_offset, tzi);
 }

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 
 #include "scratch_array.h"
-#include "secure_process.h"
 
 namespace posix_tz {
 
@@ -14,15 +13,16 @@ namespace {
 
 // The reading of the C library the program is built with: glibc's, or on
 // Linux with another C library, musl's; elsewhere none, and the year is
-// scanned.  The other reading is not linked in.
+// scanned.  The build compiles that reading alone into the program, by the
+// same test (CMakeLists.txt), and each function below names the other
+// only in a branch that this constant discards.
 #if defined(__GLIBC__)
-const zone_map_kind c_library_reading = map_glibc;
+constexpr zone_map_kind c_library_reading = map_glibc;
 #elif defined(__linux__)
-const zone_map_kind c_library_reading = map_musl;
+constexpr zone_map_kind c_library_reading = map_musl;
 #else
-const zone_map_kind c_library_reading = map_none;
+constexpr zone_map_kind c_library_reading = map_none;
 #endif
-const bool reads_musl = c_library_reading == map_musl;
 
 // Room for the candidate instants of a window on the stack; more go on
 // the heap.
@@ -57,29 +57,32 @@ void sort_instants(seconds_t* instants, int count)
     }
 }
 
-// Every candidate in (first, last], unordered; returns how many, or
-// map_cannot_tell.
-int candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
+// Every candidate in (first, last], unordered: how many, or why none.
+count_result candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
 {
-    if (map.kind == map_glibc)
+    if constexpr (c_library_reading == map_glibc)
         return glibc_candidates(map.glibc, first, last, candidates, capacity);
-    if (reads_musl && map.kind == map_musl)
+    else if constexpr (c_library_reading == map_musl)
         return musl_candidates(map.musl, first, last, candidates, capacity);
-    return map_cannot_tell;
+    else
+        return failed(layer_failure::map_cannot_tell);
 }
 
 // The map's local time types at the second before `instant` and at it.
 bool types_around(const zone_map& map, seconds_t instant, zone_type* before, zone_type* after)
 {
-    if (map.kind == map_glibc)
+    if constexpr (c_library_reading == map_glibc)
         return glibc_types_around(map.glibc, instant, before, after);
-    return map_type_at(map, instant - 1, before) && map_type_at(map, instant, after);
+    else if constexpr (c_library_reading == map_musl)
+        return musl_types_around(map.musl, instant, before, after);
+    else
+        return false;
 }
 
 // The candidates at which the map's local time type changes, in order,
 // with the offset after each.
-int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, long* offsets,
-                  int capacity)
+count_result changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, long* offsets,
+                           int capacity)
 {
     sort_instants(candidates, count);
     int changes = 0;
@@ -88,7 +91,7 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
             continue;
         zone_type before, after;
         if (!types_around(map, candidates[i], &before, &after))
-            return map_cannot_tell;
+            return failed(layer_failure::map_cannot_tell);
         if (!same_type(before, after)) {
             if (changes < capacity) {
                 instants[changes] = candidates[i];
@@ -98,7 +101,7 @@ int changes_among(const zone_map& map, seconds_t* candidates, int count, seconds
             ++changes;
         }
     }
-    return changes;
+    return counted(changes);
 }
 
 } // namespace
@@ -107,77 +110,95 @@ void load_zone_map(seconds_t first_asked, zone_map* map)
 {
     map->kind = map_none;
     map->names_readable = true;
-    if (c_library_reading == map_glibc) {
-        const char* name = glibc_zone_name();
-        // A name glibc refuses in a secure process: there, draw no map.
-        // (Asked only for such names: the question costs a lazily bound
-        // process a symbol lookup.)
-        if (refused_in_secure_process(name) && process_is_secure())
-            return;
-        load_glibc_zone(name, first_asked, &map->bytes, &map->glibc);
-        if (map->glibc.source != glibc_none)
-            map->kind = map_glibc;
-    } else if (reads_musl) {
-        // musl refuses some paths in a secure process: draw no map there.
-        if (process_is_secure())
-            return;
-        if (load_musl_zone(getenv("TZ"), &map->bytes, &map->musl))
-            map->kind = map_musl;
+    layer_failure failure = layer_failure::map_cannot_tell;
+    if constexpr (c_library_reading == map_glibc) {
+        failure = load_glibc_zone(getenv("TZ"), first_asked, &map->bytes, &map->glibc);
+    } else if constexpr (c_library_reading == map_musl) {
+        failure = load_musl_zone(getenv("TZ"), first_asked, &map->bytes, &map->musl);
         map->names_readable = !map->musl.names_outside;
     }
+    if (failure == layer_failure::none)
+        map->kind = c_library_reading;
 }
 
 bool c_library_names_readable()
 {
-    if (!reads_musl || process_is_secure())
+    // Only musl gives names that may lie outside its data.
+    if constexpr (c_library_reading != map_musl) {
         return true;
-    zone_map map;
-    load_zone_map(0, &map);
-    return map.names_readable;
+    } else {
+        zone_map map;
+        load_zone_map(0, &map);
+        return map.names_readable;
+    }
 }
 
 void load_zone_map_from_file(int fd, zone_map* map)
 {
+    map->kind = map_none;
     map->names_readable = true;
-    load_glibc_zone_from_file(fd, &map->bytes, &map->glibc);
-    map->kind = map->glibc.source != glibc_none ? map_glibc : map_none;
+    layer_failure failure = layer_failure::map_cannot_tell;
+    if constexpr (c_library_reading == map_glibc) {
+        failure = glibc_zone_from_file(fd, &map->bytes, &map->glibc);
+    } else if constexpr (c_library_reading == map_musl) {
+        failure = musl_zone_from_file(fd, &map->bytes, &map->musl);
+        map->names_readable = !map->musl.names_outside;
+    }
+    if (failure == layer_failure::none)
+        map->kind = c_library_reading;
 }
 
 bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type)
 {
-    if (map.kind == map_glibc)
+    if (map.kind == map_none)
+        return false;
+    if constexpr (c_library_reading == map_glibc)
         return glibc_type_at(map.glibc, instant, type);
-    if (reads_musl && map.kind == map_musl)
+    else if constexpr (c_library_reading == map_musl)
         return musl_type_at(map.musl, instant, type);
-    return false;
+    else
+        return false;
 }
 
-int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity)
+count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets,
+                         int capacity)
 {
     if (map.kind == map_none)
-        return map_cannot_tell;
+        return failed(layer_failure::map_cannot_tell);
     scratch_array<seconds_t, candidates_on_stack> candidates;
-    int count = candidates_in(map, first, last, candidates.items, candidates.capacity);
-    if (count > candidates.capacity) {
-        if (!candidates.make_room(count))
-            return map_cannot_tell;
-        count = candidates_in(map, first, last, candidates.items, candidates.capacity);
+    count_result found = candidates_in(map, first, last, candidates.items, candidates.capacity);
+    if (found.failure == layer_failure::none && found.count > candidates.capacity) {
+        if (!candidates.make_room(found.count))
+            return failed(layer_failure::map_cannot_tell);
+        found = candidates_in(map, first, last, candidates.items, candidates.capacity);
     }
-    return count < 0 ? count : changes_among(map, candidates.items, count, instants, offsets, capacity);
+    if (found.failure != layer_failure::none)
+        return found;
+    return changes_among(map, candidates.items, found.count, instants, offsets, capacity);
 }
 
 bool map_offset_range(const zone_map& map, long* lowest, long* highest)
 {
-    if (map.kind == map_glibc)
+    if (map.kind == map_none)
+        return false;
+    if constexpr (c_library_reading == map_glibc)
         return glibc_offset_range(map.glibc, lowest, highest);
-    if (reads_musl && map.kind == map_musl)
+    else if constexpr (c_library_reading == map_musl)
         return musl_offset_range(map.musl, lowest, highest);
-    return false;
+    else
+        return false;
 }
 
 long map_leap_seconds(const zone_map& map)
 {
-    return map.kind == map_glibc ? map.glibc.largest_leap_correction : 0;
+    if (map.kind == map_none)
+        return 0;
+    if constexpr (c_library_reading == map_glibc)
+        return glibc_leap_seconds(map.glibc);
+    else if constexpr (c_library_reading == map_musl)
+        return musl_leap_seconds(map.musl);
+    else
+        return 0;
 }
 
 } // namespace posix_tz

@@ -1,7 +1,7 @@
 // The map of the C library's local time under the current TZ: its own
-// reading of its zone data, followed step by step (glibc's, glibc_zone.h;
-// on Linux with another C library, musl's, musl_zone.h), so that the C
-// library is asked only where its offset can change.  The map is never the
+// reading of its zone data, followed step by step (zone_reading.h: glibc's,
+// or on Linux with another C library musl's), so that the C library is
+// asked only where its offset can change.  The map is never the
 // source of an offset: every offset in the record is the C library's, and
 // its answers are checked against the map, so that a map that does not
 // describe the data the C library uses (a file replaced since the C
@@ -33,8 +33,9 @@ struct zone_map {
 
 // Loads the map of the current TZ, as the C library reads it and as its
 // data stands once its first conversion has been at `first_asked` (glibc
-// drops a zone file's table there in one case); in a secure process, for
-// the names the C library then refuses, or under a C library whose reading
+// drops a zone file's table there in one case); where its reading cannot
+// tell the C library's answers (in a secure process, for the names the C
+// library then refuses, among others), or under a C library whose reading
 // is not followed, the map is map_none.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
 
@@ -42,8 +43,8 @@ void load_zone_map(seconds_t first_asked, zone_map* map);
 // as load_zone_map sets names_readable, for a year scanned without a map.
 bool c_library_names_readable();
 
-// The same for a TZif file read from `fd`, as glibc reads it under a TZ
-// naming it.  For the tests.
+// The same for a TZif file read from `fd`, as the C library reads it under
+// a TZ naming it.  For the tests.
 void load_zone_map_from_file(int fd, zone_map* map);
 
 // The local time type the map gives at `instant`, into *type; false where
@@ -53,8 +54,10 @@ bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type);
 // The instants in (first, last] at which the map's local time type
 // changes (its offset, or its abbreviation alone), in order, and the UTC
 // offset after each (`offsets` may be null): the first `capacity` of
-// them.  Returns how many there are, or map_cannot_tell.
-int map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets, int capacity);
+// them.  Returns how many there are, or map_cannot_tell, or
+// c_library_data_changes.
+count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets,
+                         int capacity);
 
 // Widens [*lowest, *highest] to hold every UTC offset the map's data can
 // give beyond 24:59:59 either way (glibc's reading leaves out its rule

@@ -1,11 +1,49 @@
-// What a reading of the C library's zone data gives the map (zone_map.h):
-// the local time type at an instant, and the instants in a window at which
-// the C library's answer can change.  glibc's reading (glibc_zone.h) and
-// musl's (musl_zone.h) each give both.
+// A reading of the C library's zone data: the C library's own steps, from
+// TZ to the data it reads and from that data to its answer at an instant,
+// followed so that the C library is asked only where its answer can change.
+// There are two, glibc's (glibc_zone.h) and musl's (musl_zone.h); each is
+// compiled only into the program built on the C library it follows
+// (CMakeLists.txt), and zone_map.cpp, which picks one by the same test,
+// is the only file that knows there are two.  No reading is ever the
+// source of an offset: the C library's answers are checked against it.
+//
+// Both keep one contract, READING being glibc or musl:
+//
+//   layer_failure load_READING_zone(const char* tz, seconds_t first_asked,
+//                                   zone_file_bytes* bytes, READING_zone* zone);
+//       What the C library reads for TZ's value `tz` (null: TZ unset), its
+//       files read into `bytes`, as its data stands once its first
+//       conversion has been at `first_asked`: each reading resolves the
+//       name and refuses, in a secure process, what its C library refuses,
+//       by its own rules.  map_cannot_tell where the C library's answers
+//       cannot be told.  Call tzset() first.
+//   layer_failure READING_zone_from_file(int fd, zone_file_bytes* bytes,
+//                                        READING_zone* zone);
+//       The same for the zone file at `fd`, as under a TZ naming it.  For
+//       the tests.
+//   bool READING_offset_range(const READING_zone& zone, long* lowest, long* highest);
+//       Widens [*lowest, *highest] to hold every UTC offset the data can
+//       give (glibc's leaves out its rule strings', which it caps at
+//       24:59:59); false where it cannot tell.
+//   bool READING_type_at(const READING_zone& zone, seconds_t instant, zone_type* type);
+//       The C library's local time type at `instant`; false where it cannot
+//       be told.
+//   bool READING_types_around(const READING_zone& zone, seconds_t instant,
+//                             zone_type* before, zone_type* after);
+//       The types at the second before `instant` and at it.
+//   count_result READING_candidates(const READING_zone& zone, seconds_t first,
+//                                   seconds_t last, seconds_t* candidates, int capacity);
+//       How many instants in (first, last] the C library's answer can change
+//       at, the first `capacity` of them written, unordered, possibly
+//       repeated; or map_cannot_tell, or c_library_data_changes.
+//   long READING_leap_seconds(const READING_zone& zone);
+//       The largest leap-second correction of the data, in seconds: how far
+//       apart the C library's clock and the instant can run.
 #ifndef ZONE_READING_H
 #define ZONE_READING_H
 
 #include "civil_time.h"
+#include "layer_result.h"
 
 namespace posix_tz {
 
@@ -30,17 +68,6 @@ inline bool same_type(const zone_type& a, const zone_type& b)
             return false;
     return true;
 }
-
-// What the candidate searches return where the data cannot tell where the
-// C library's answer changes (it would read outside the data, or its
-// answer depends on what it was asked before).
-const int map_cannot_tell = -4;
-
-// What they return where the C library's data would change at one of the
-// window's questions: its answers before that question and after it are
-// of different data, and depend on the order they are asked in.  There is
-// then no record of the year.
-const int c_library_data_changes = -5;
 
 // Adds `instant` to the candidates if it lies in (first, last]: the first
 // `capacity` are written, and *count counts them all.

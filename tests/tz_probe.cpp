@@ -168,16 +168,17 @@ int print_change_instants(posix_tz::seconds_t first, posix_tz::seconds_t last)
 {
     posix_tz::zone_map map;
     posix_tz::load_zone_map_from_file(0, &map);
-    const int count = map_changes(map, first - 1, last, nullptr, nullptr, 0);
-    if (count < 0) {
+    const posix_tz::count_result found = map_changes(map, first - 1, last, nullptr, nullptr, 0);
+    if (found.failure != posix_tz::layer_failure::none) {
         printf("no map\n");
         return 0;
     }
+    const int count = found.count;
     // malloc, not new: the musl build links no C++ library.
     posix_tz::seconds_t* instants =
         static_cast<posix_tz::seconds_t*>(malloc(sizeof(posix_tz::seconds_t) * static_cast<size_t>(count + 1)));
-    const int again = map_changes(map, first - 1, last, instants, nullptr, count);
-    for (int i = 0; i < again && i < count; ++i)
+    const posix_tz::count_result again = map_changes(map, first - 1, last, instants, nullptr, count);
+    for (int i = 0; again.failure == posix_tz::layer_failure::none && i < again.count && i < count; ++i)
         printf(i == 0 ? "%lld" : " %lld", static_cast<long long>(instants[i]));
     putchar('\n');
     free(instants);

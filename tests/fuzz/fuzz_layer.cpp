@@ -24,6 +24,7 @@
 
 #include "posix_time_zone.h"
 #include "record_check.h"
+#include "musl_zone.h"
 #include "zone_map.h"
 
 namespace {
@@ -40,7 +41,8 @@ void check_map(std::int64_t first, std::int64_t last)
     posix_tz::load_zone_map(first, &map);
     const int room = 64;
     posix_tz::seconds_t changes[room];
-    const int count = posix_tz::map_changes(map, first, last, changes, nullptr, room);
+    const posix_tz::count_result found = posix_tz::map_changes(map, first, last, changes, nullptr, room);
+    const int count = found.failure == posix_tz::layer_failure::none ? found.count : 0;
     std::int64_t instants[2 * room + 65];
     int n = 0;
     for (int i = 0; i < count && i < room; ++i) {
@@ -71,18 +73,20 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
 {
     posix_tz::zone_file_bytes bytes;
     posix_tz::musl_zone zone;
-    if (!posix_tz::load_musl_zone(tz, &bytes, &zone))
+    if (posix_tz::load_musl_zone(tz, first, &bytes, &zone) != posix_tz::layer_failure::none)
         return;
-    const int count = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
-    if (count == posix_tz::map_cannot_tell)
+    const posix_tz::count_result found = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
+    if (found.failure == posix_tz::layer_failure::map_cannot_tell)
         return;
+    const int count = found.count;
     // Each rule year in the window, and the one after, gives at most its
     // first two seconds and its two changes.
     const std::int64_t rule_years = (last - first) / (365 * 86400LL) + 3;
-    if (count < 0 || count > zone.file.time_count + 4 * rule_years)
+    if (found.failure != posix_tz::layer_failure::none || count > zone.file.time_count + 4 * rule_years)
         std::abort();
     std::vector<posix_tz::seconds_t> candidates(static_cast<std::size_t>(count));
-    if (posix_tz::musl_candidates(zone, first, last, candidates.data(), count) != count)
+    const posix_tz::count_result again = posix_tz::musl_candidates(zone, first, last, candidates.data(), count);
+    if (again.failure != posix_tz::layer_failure::none || again.count != count)
         std::abort();
     std::sort(candidates.begin(), candidates.end());
     std::vector<std::int64_t> instants;

@@ -1,9 +1,10 @@
-// POSIX TZ rule strings ("EST5EDT,M3.2.0,M11.1.0"), read exactly as glibc
-// reads them (time/tzset.c), defaults and quirks included: they say where
-// glibc's offset can change when TZ is a rule string or a zone file's
-// footer.  The offsets themselves are always asked of the C library.
-#ifndef TZ_STRING_H
-#define TZ_STRING_H
+// POSIX TZ rule strings ("EST5EDT,M3.2.0,M11.1.0") as glibc reads them, in
+// time/tzset.c of glibc 2.36 to 2.43, defaults and quirks included: they say
+// where glibc's offset can change when TZ is a rule string or a zone file's
+// footer.  glibc's alone: musl reads them otherwise (musl_zone.cpp).  The
+// offsets themselves are always asked of the C library.
+#ifndef GLIBC_TZ_STRING_H
+#define GLIBC_TZ_STRING_H
 
 #include "civil_time.h"
 
@@ -12,7 +13,7 @@ namespace posix_tz {
 // One of glibc's two rules.  As in glibc, rule 0 holds standard time's
 // name and offset and the date daylight time starts; rule 1 daylight
 // time's name and offset and the date it ends.
-struct tz_rule {
+struct glibc_rule {
     const char* name; // not ended by '\0': name_length characters
     int name_length;
     int date_form;                            // julian_0, julian_1 or month_week_day below
@@ -38,8 +39,8 @@ struct year_changes {
 // record asks about, each in the slot of its year modulo this.
 const int years_kept = 4;
 
-struct tz_rules {
-    tz_rule rule[2]; // standard, daylight
+struct glibc_rules {
+    glibc_rule rule[2]; // standard, daylight
     mutable year_changes kept[years_kept];
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
@@ -49,17 +50,18 @@ struct tz_rules {
 };
 
 // Reads `tz` as glibc's __tzset_parse_tz does, as far as glibc reads it.
-void read_tz_string(const char* tz, tz_rules* rules);
+void read_glibc_tz_string(const char* tz, glibc_rules* rules);
 
 // The instants at which glibc's two rules take effect in `year`, a year of
-// UTC, as glibc computes them; false where glibc cannot (a year beyond
-// its int, or a rule left unusable by a malformed string).
-bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
+// UTC, as glibc's compute_change computes them; false where glibc cannot (a
+// year beyond its int, or a rule left unusable by a malformed string).
+bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
-// 0 for standard time, 1 for daylight time at `instant`, by glibc's
-// comparison of the instant with the changes of its UTC year; -1 where
-// rule_changes_in_year fails.
-int rule_in_force(const tz_rules& rules, seconds_t instant);
+// The rule in force at `instant` into *rule, 0 for standard time and 1 for
+// daylight time, by the comparison of glibc's __tz_compute of the instant
+// with the changes of its UTC year; false where
+// glibc_rule_changes_in_year fails.
+bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule);
 
 } // namespace posix_tz
 

@@ -1,11 +1,12 @@
-// POSIX TZ rule strings as glibc reads them (see tz_string.h).
+// POSIX TZ rule strings as glibc 2.36 to 2.43 reads them, in time/tzset.c
+// (see glibc_tz_string.h).
 //
 // glibc reads numbers with sscanf's "%hu" (leading white space and a sign
 // allowed, the value cut to 16 bits), clamps an offset to 24:59:59, keeps
 // whatever a rule cut short had already set, and computes a year's changes
 // in int arithmetic, with every year before 1971 counted from 1 January
 // 1970.  Each of these is mirrored here, since each moves an instant.
-#include "tz_string.h"
+#include "glibc_tz_string.h"
 
 #include <limits.h>
 
@@ -23,8 +24,8 @@ const unsigned longest_offset_seconds = 59;
 
 // glibc's default: a change at 02:00, and the United States' rules.
 const long default_time_of_day = 2 * seconds_per_hour;
-const tz_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
-const tz_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
+const glibc_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
+const glibc_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
 
 bool is_digit(char c)
 {
@@ -91,7 +92,7 @@ int scan_clock(const char* p, unsigned short* hours, unsigned short* minutes, un
 
 // glibc's parse_tzname: three or more letters, or three or more letters,
 // digits and signs between '<' and '>'.
-bool read_name(const char** tz, tz_rule* rule)
+bool read_name(const char** tz, glibc_rule* rule)
 {
     const char* start = *tz;
     const char* p = start;
@@ -119,7 +120,7 @@ bool read_name(const char** tz, tz_rule* rule)
 
 // glibc's parse_offset: [+-]hh[:mm[:ss]], west of UTC when unsigned or
 // '+'.  A daylight offset that cannot be read is an hour ahead of standard.
-bool read_offset(const char** tz, int which, tz_rules* rules)
+bool read_offset(const char** tz, int which, glibc_rules* rules)
 {
     const char* p = *tz;
     if (which == standard && *p != '+' && *p != '-' && !is_digit(*p))
@@ -147,9 +148,9 @@ bool read_offset(const char** tz, int which, tz_rules* rules)
 
 // glibc's parse_rule: ",date[/time]", where a missing date is the
 // default's.  What was set before a failure stays set, as in glibc.
-bool read_rule(const char** tz, int which, tz_rules* rules)
+bool read_rule(const char** tz, int which, glibc_rules* rules)
 {
-    tz_rule* r = &rules->rule[which];
+    glibc_rule* r = &rules->rule[which];
     const char* p = *tz;
     p += *p == ',';
     if (*p == 'J' || is_digit(*p)) {
@@ -180,7 +181,7 @@ bool read_rule(const char** tz, int which, tz_rules* rules)
             return false;
         p = at;
     } else if (*p == '\0') {
-        const tz_rule& usual = which == standard ? us_start : us_end;
+        const glibc_rule& usual = which == standard ? us_start : us_end;
         r->date_form = usual.date_form;
         r->month = usual.month;
         r->week = usual.week;
@@ -217,7 +218,7 @@ const unsigned short days_before_month[2][13] = {
 };
 
 // glibc's compute_change: the instant `rule` takes effect in `year`.
-bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
+bool rule_change(const glibc_rule& rule, int64_t year, seconds_t* change)
 {
     // glibc caches a change by year, and a rule that was never read whole
     // starts with the cache claiming year 0: what it gives then depends
@@ -278,9 +279,9 @@ bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
 
 } // namespace
 
-void read_tz_string(const char* tz, tz_rules* rules)
+void read_glibc_tz_string(const char* tz, glibc_rules* rules)
 {
-    *rules = tz_rules();
+    *rules = glibc_rules();
     rules->rule[standard].name = rules->rule[daylight].name = "";
     if (!read_name(&tz, &rules->rule[standard]) || !read_offset(&tz, standard, rules))
         return;
@@ -300,9 +301,10 @@ void read_tz_string(const char* tz, tz_rules* rules)
 
 namespace {
 
-// The changes of `year`, computed once while the year keeps its slot;
+// The changes of `year`, computed once while the year keeps its slot, as
+// glibc's compute_change keeps the last year's;
 // null where glibc cannot compute them.
-const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
+const year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
 {
     year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
     if (slot.known && slot.year == year)
@@ -319,7 +321,7 @@ const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
 
 } // namespace
 
-bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
+bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {
     const year_changes* changes = changes_of_year(rules, year);
     if (changes == nullptr)
@@ -329,7 +331,7 @@ bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_sta
     return true;
 }
 
-int rule_in_force(const tz_rules& rules, seconds_t instant)
+bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
 {
     const year_changes* changes = nullptr;
     for (const year_changes& kept : rules.kept)
@@ -338,12 +340,14 @@ int rule_in_force(const tz_rules& rules, seconds_t instant)
     if (changes == nullptr)
         changes = changes_of_year(rules, civil_from_days(floor_div(instant, seconds_per_day)).year);
     if (changes == nullptr)
-        return -1;
+        return false;
     // glibc's test for the southern hemisphere: daylight time across the
     // new year.
     if (changes->to_daylight > changes->to_standard)
-        return instant < changes->to_standard || instant >= changes->to_daylight ? daylight : standard;
-    return instant >= changes->to_daylight && instant < changes->to_standard ? daylight : standard;
+        *rule = instant < changes->to_standard || instant >= changes->to_daylight ? daylight : standard;
+    else
+        *rule = instant >= changes->to_daylight && instant < changes->to_standard ? daylight : standard;
+    return true;
 }
 
 } // namespace posix_tz
