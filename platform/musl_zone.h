@@ -45,8 +45,9 @@ struct musl_zone {
 // file __map_file maps (names looked up under its own search path, TZDIR
 // not read), or the rule string it parses.  In a secure process, where
 // musl refuses some names, nothing is followed.  `first_asked` is not
-// needed: musl's data does not change with the questions.  Either way
-// zone->names_outside is set.
+// needed: musl's data does not change with the questions.  Whether the load
+// fails or not, zone->names_outside says whether musl's names can be read
+// (false in a secure process, where none is checked).
 layer_failure load_musl_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, musl_zone* zone);
 
 // The zone file at `fd`, as do_tzset reads the file it maps under a TZ

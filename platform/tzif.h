@@ -1,9 +1,11 @@
-// TZif zone files (RFC 8536) as laid out, the part that glibc's reading and
-// musl's share: the header and its counts, the data block, the types and
-// their names, the order of the table, the type before the first
-// transition, and the transitions in a window.  Which files each C library
-// accepts, which block it reads and what it makes of the rest are its own
-// (glibc_zone.cpp, musl_zone.cpp).
+// TZif zone files (RFC 8536) as laid out.  Both readings share the sizes,
+// the data block's table, the types and their names, the order of the
+// table, the type before the first transition, and the transitions in a
+// window.  The header and its counts, and the size of a block, are read by
+// glibc's reading alone: musl reads the counts its own way, in its own
+// 32-bit arithmetic (musl_zone.cpp).  Which files each C library accepts, which
+// block it reads and what it makes of the rest are its own (glibc_zone.cpp,
+// musl_zone.cpp).
 #ifndef TZIF_H
 #define TZIF_H
 
@@ -22,21 +24,24 @@ inline uint32_t tzif_be32(const unsigned char* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-// A header's counts, each as the signed 32-bit number it is stored as.
+// A header's counts, each as the signed 32-bit number it is stored as
+// (musl's reading fills in only the times and the types).
 struct tzif_counts {
     int64_t isut, isstd, leap, time, type, chars;
 };
 
 // The header at `at` of the `size` bytes at `bytes`; false if the bytes are
-// not there or not TZif.
+// not there or not TZif.  (glibc's reading alone.)
 bool tzif_read_header(const unsigned char* bytes, int64_t size, int64_t at, tzif_counts* counts,
                       unsigned char* version);
 
+// True if a count is negative.  (glibc's reading alone.)
 bool tzif_any_negative(const tzif_counts& c);
 
 // The bytes of the block after a header with counts `c`, with times
 // `time_size` (4 or 8) bytes long: the times, their type indexes, the
-// types, the names, the leap seconds and the two flag arrays.
+// types, the names, the leap seconds and the two flag arrays.  (glibc's
+// reading alone.)
 int64_t tzif_block_size(const tzif_counts& c, int time_size);
 
 // A data block's table, as views into the file's bytes.
@@ -78,7 +83,8 @@ void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
 // that is not daylight time, or the first of all.
 int tzif_first_standard_type(const tzif_table& table);
 
-// The index of the first transition after `instant`, in a table in order.
+// The index of the first transition after `instant`, in a table in order
+// (the transitions in a window below; glibc's reading's own search).
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
 // Adds the table's transitions in (first, last] to the candidates (see
