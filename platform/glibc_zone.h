@@ -1,7 +1,8 @@
-// TZ as glibc 2.36 to 2.43 reads it (time/tzset.c, time/tzfile.c): the zone file it
-// reads, with its own checks, the block it takes (version 1's 32-bit times
-// in a file of version '\0', else the 64-bit block, leap seconds and all)
-// and the footer past the last transition; or the rule string; or UTC.
+// TZ as glibc 2.36 to 2.43 reads it (time/tzset.c, time/tzfile.c): the
+// zone file it reads, with its own checks, the block it takes (version 1's
+// 32-bit times in a file of version '\0', else the 64-bit block, leap
+// seconds and all) and the footer past the last transition; or the rule
+// string; or UTC.
 // Followed step by step, so that glibc is asked only where its offset can
 // change.  No offset the layer reports comes from here: each answer glibc
 // gives is checked against this reading.

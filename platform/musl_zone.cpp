@@ -1,7 +1,7 @@
 // TZ as musl reads it (see musl_zone.h).
 //
-// musl 1.2.3 to 1.2.6 (src/time/__tz.c) reads TZ like this.  Unset means /etc/localtime,
-// and "" means "UTC".  A value whose leading name (letters, or anything
+// musl 1.2.3 to 1.2.6 (src/time/__tz.c) reads TZ like this.  Unset means
+// /etc/localtime, and "" means "UTC".  A value whose leading name (letters, or anything
 // between '<' and '>') is followed by a sign or a digit, or is "UTC" or
 // "GMT", is a rule string.  Any other value, a leading ':' dropped, names a
 // file: as it is if it starts with '/' or '.', else under

@@ -3,9 +3,9 @@
 // table, the type before the first transition, and the transitions in a
 // window.  The header and its counts, and the size of a block, are read by
 // glibc's reading alone: musl reads the counts its own way, in its own
-// 32-bit arithmetic (musl_zone.cpp).  Which files each C library accepts, which
-// block it reads and what it makes of the rest are its own (glibc_zone.cpp,
-// musl_zone.cpp).
+// 32-bit arithmetic (musl_zone.cpp).  Which files each C library accepts,
+// which block it reads and what it makes of the rest are its own
+// (glibc_zone.cpp, musl_zone.cpp).
 #ifndef TZIF_H
 #define TZIF_H
 
