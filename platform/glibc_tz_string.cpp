@@ -304,9 +304,9 @@ namespace {
 // The changes of `year`, computed once while the year keeps its slot, as
 // glibc's compute_change keeps the last year's;
 // null where glibc cannot compute them.
-const year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
+const glibc_year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
 {
-    year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
+    glibc_year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
     if (slot.known && slot.year == year)
         return &slot;
     slot.known = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
@@ -323,7 +323,7 @@ const year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
 
 bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {
-    const year_changes* changes = changes_of_year(rules, year);
+    const glibc_year_changes* changes = changes_of_year(rules, year);
     if (changes == nullptr)
         return false;
     *to_standard = changes->to_standard;
@@ -333,8 +333,8 @@ bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_
 
 bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
 {
-    const year_changes* changes = nullptr;
-    for (const year_changes& kept : rules.kept)
+    const glibc_year_changes* changes = nullptr;
+    for (const glibc_year_changes& kept : rules.kept)
         if (kept.known && instant >= kept.year_start && instant < kept.next_year_start)
             changes = &kept;
     if (changes == nullptr)

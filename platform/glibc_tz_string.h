@@ -28,7 +28,7 @@ const int julian_1 = 1;       // "Jn": 1-365, 29 February never counted
 const int month_week_day = 2; // "Mm.w.d"
 
 // The two changes of one UTC year.
-struct year_changes {
+struct glibc_year_changes {
     bool known;
     int64_t year;
     seconds_t year_start, next_year_start; // its first second, and the next year's
@@ -41,7 +41,7 @@ const int years_kept = 4;
 
 struct glibc_rules {
     glibc_rule rule[2]; // standard, daylight
-    mutable year_changes kept[years_kept];
+    mutable glibc_year_changes kept[years_kept];
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
     // if it reads one; `rule` holds the defaults, M3.2.0,M11.1.0, that it

@@ -420,7 +420,7 @@ int64_t glibc_search(const tzif_table& file, seconds_t instant)
 }
 
 // The rules' type at `instant`, as __tz_compute gives it.
-bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_type* type)
+bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_data_type* type)
 {
     int rule;
     if (!glibc_rule_in_force(rules, instant, &rule))
@@ -432,7 +432,7 @@ bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_type* 
 // The file's type at `instant`, as __tzfile_compute gives it: the first
 // standard-time type before the first transition, the footer's rules (or
 // the last type) from the last on, the type its search finds between.
-bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
+bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_data_type* type)
 {
     const tzif_table& file = zone.file;
     const int64_t n = file.time_count;
@@ -598,7 +598,7 @@ bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest)
     return true;
 }
 
-bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
+bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_data_type* type)
 {
     switch (zone.source) {
     case glibc_utc:
@@ -613,7 +613,7 @@ bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type)
     }
 }
 
-bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* before, zone_type* after)
+bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
     const tzif_table& file = zone.file;
     const int64_t n = file.time_count;

@@ -65,10 +65,10 @@ bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest);
 
 // The type __tzfile_compute gives at `instant` for a file (its search
 // followed step by step), or __tz_compute for a rule string.
-bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_type* type);
+bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_data_type* type);
 
 // Inside the table of a file in order, by one search.
-bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_type* before, zone_type* after);
+bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after);
 
 // The file's transitions (and, in a file out of order, where the search's
 // first guess moves), and each UTC year's two changes and first second of

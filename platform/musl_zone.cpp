@@ -385,7 +385,7 @@ bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylig
 }
 
 // The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
+bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)
 {
     bool daylight = false;
     if (zone.daylight) {
@@ -557,7 +557,7 @@ layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zon
     return read ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
-bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type)
+bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)
 {
     const tzif_table& file = zone.file;
     if (zone.bytes == nullptr)
@@ -596,7 +596,7 @@ count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t l
     return known ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 
-bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_type* before, zone_type* after)
+bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
     return musl_type_at(zone, instant - 1, before) && musl_type_at(zone, instant, after);
 }

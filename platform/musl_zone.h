@@ -59,10 +59,10 @@ bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest);
 
 // The type __secs_to_zone gives at `instant`: scan_trans's search of the
 // table, or the rules by rule_to_secs.
-bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_type* type);
+bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type);
 
 // musl_type_at at both.
-bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_type* before, zone_type* after);
+bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after);
 
 // The table's transitions, and each rule year's two changes, first second
 // and the one after.

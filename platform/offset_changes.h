@@ -27,7 +27,8 @@ inline bool local_time_at(const local_time_source& source, seconds_t instant, lo
     return source.query(source.context, instant, type);
 }
 
-// A UTC offset and the abbreviation the C library gives it.
+// A UTC offset and the abbreviation the C library gives it: a
+// local_time_type without its clock.
 struct offset_with_name {
     long utc_offset;
     const char* abbreviation;

@@ -53,7 +53,8 @@ const int room_on_stack = 16;
 // (2^31 years each way); within half of that, it need not be asked.
 const year_t years_surely_converted = year_t(1) << 30;
 
-typedef scratch_array<offset_change, room_on_stack> year_changes;
+// The changes of offset in a year's window.
+typedef scratch_array<offset_change, room_on_stack> window_changes;
 
 // The C library's local time at `instant`.  Its name is left out where
 // `names_unreadable` is non-null: tm_zone may point outside the C
@@ -85,7 +86,7 @@ count_result finders_count(int found)
 bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_t first, const seconds_t* instants,
                           const long* offsets, int count, const offset_change* changes, int found)
 {
-    zone_type at_now, at_first;
+    zone_data_type at_now, at_first;
     if (!map_type_at(map, now.at, &at_now) || at_now.utc_offset != now.type.utc_offset ||
         !map_type_at(map, first, &at_first))
         return false;
@@ -111,7 +112,7 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
 // fails with; or map_cannot_tell where the C library's answers are not the
 // map's.
 count_result changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
-                            seconds_t first, seconds_t last, year_changes* changes)
+                            seconds_t first, seconds_t last, window_changes* changes)
 {
     scratch_array<seconds_t, room_on_stack> instants;
     scratch_array<long, room_on_stack> offsets;
@@ -159,7 +160,7 @@ void year_window(year_t year, long lowest, long highest, seconds_t leap_reach, s
 // them is inside it.  An offset the C library names beyond them is not
 // the map's, and the map is then not used.
 count_result changes_around_year_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
-                                        year_t year, seconds_t leap_reach, year_changes* changes)
+                                        year_t year, seconds_t leap_reach, window_changes* changes)
 {
     long lowest = now.type.utc_offset;
     long highest = now.type.utc_offset;
@@ -175,7 +176,7 @@ count_result changes_around_year_by_map(const local_time_source& source, const z
 // Returns how many there are, or unconvertible_instant, or no_room, or
 // answers_changed.
 count_result scanned_changes_around_year(const local_time_source& source, const known_answer& now, year_t year,
-                                         year_changes* changes)
+                                         window_changes* changes)
 {
     long lowest = now.type.utc_offset;
     long highest = now.type.utc_offset;
@@ -219,7 +220,7 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
 {
     *tzi = TIME_ZONE_INFORMATION();
     const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
-    year_changes changes;
+    window_changes changes;
     count_result found = failed(layer_failure::map_cannot_tell);
     if (map != nullptr)
         found = changes_around_year_by_map(source, *map, now, year, map_leap_seconds(*map) + 1, &changes);

@@ -140,7 +140,7 @@ bool tzif_is_dst(const tzif_table& table, int type)
     return type_record(table, type)[4] != 0;
 }
 
-zone_type tzif_type(const tzif_table& table, int type)
+zone_data_type tzif_type(const tzif_table& table, int type)
 {
     return {tzif_offset(table, type), tzif_abbreviation(table, type)};
 }

@@ -73,7 +73,7 @@ int tzif_type_of(const tzif_table& table, int64_t i);
 long tzif_offset(const tzif_table& table, int type);
 zone_name tzif_abbreviation(const tzif_table& table, int type);
 bool tzif_is_dst(const tzif_table& table, int type);
-zone_type tzif_type(const tzif_table& table, int type);
+zone_data_type tzif_type(const tzif_table& table, int type);
 
 // Widens [*lowest, *highest] to hold the UTC offset of every type of the
 // table.

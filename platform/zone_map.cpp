@@ -69,7 +69,7 @@ count_result candidates_in(const zone_map& map, seconds_t first, seconds_t last,
 }
 
 // The map's local time types at the second before `instant` and at it.
-bool types_around(const zone_map& map, seconds_t instant, zone_type* before, zone_type* after)
+bool types_around(const zone_map& map, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
     if constexpr (c_library_reading == map_glibc)
         return glibc_types_around(map.glibc, instant, before, after);
@@ -89,7 +89,7 @@ count_result changes_among(const zone_map& map, seconds_t* candidates, int count
     for (int i = 0; i < count; ++i) {
         if (i > 0 && candidates[i] == candidates[i - 1])
             continue;
-        zone_type before, after;
+        zone_data_type before, after;
         if (!types_around(map, candidates[i], &before, &after))
             return failed(layer_failure::map_cannot_tell);
         if (!same_type(before, after)) {
@@ -148,7 +148,7 @@ void load_zone_map_from_file(int fd, zone_map* map)
         map->kind = c_library_reading;
 }
 
-bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type)
+bool map_type_at(const zone_map& map, seconds_t instant, zone_data_type* type)
 {
     if (map.kind == map_none)
         return false;

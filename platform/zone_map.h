@@ -49,7 +49,7 @@ void load_zone_map_from_file(int fd, zone_map* map);
 
 // The local time type the map gives at `instant`, into *type; false where
 // it cannot tell (the C library may then say anything, or nothing).
-bool map_type_at(const zone_map& map, seconds_t instant, zone_type* type);
+bool map_type_at(const zone_map& map, seconds_t instant, zone_data_type* type);
 
 // The instants in (first, last] at which the map's local time type
 // changes (its offset, or its abbreviation alone), in order, and the UTC

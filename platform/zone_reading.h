@@ -25,11 +25,11 @@
 //       Widens [*lowest, *highest] to hold every UTC offset the data can
 //       give (glibc's leaves out its rule strings', which it caps at
 //       24:59:59); false where it cannot tell.
-//   bool READING_type_at(const READING_zone& zone, seconds_t instant, zone_type* type);
+//   bool READING_type_at(const READING_zone& zone, seconds_t instant, zone_data_type* type);
 //       The C library's local time type at `instant`; false where it cannot
 //       be told.
 //   bool READING_types_around(const READING_zone& zone, seconds_t instant,
-//                             zone_type* before, zone_type* after);
+//                             zone_data_type* before, zone_data_type* after);
 //       The types at the second before `instant` and at it.
 //   count_result READING_candidates(const READING_zone& zone, seconds_t first,
 //                                   seconds_t last, seconds_t* candidates, int capacity);
@@ -53,13 +53,16 @@ struct zone_name {
     int length;
 };
 
-// A local time type: its UTC offset, in seconds east, and its name.
-struct zone_type {
+// A local time type as a zone's data holds it, which the readings give:
+// its UTC offset, in seconds east, and its name in the data.  (The C
+// library's own answers, with the names it owns, are local_time_type and
+// offset_with_name, offset_changes.h.)
+struct zone_data_type {
     long utc_offset;
     zone_name name;
 };
 
-inline bool same_type(const zone_type& a, const zone_type& b)
+inline bool same_type(const zone_data_type& a, const zone_data_type& b)
 {
     if (a.utc_offset != b.utc_offset || a.name.length != b.name.length)
         return false;

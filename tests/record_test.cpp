@@ -58,7 +58,7 @@ int weekday_on_or_after(int year, int month, int weekday, int first_day)
 std::vector<offset_change> all_changes(const table_zone& z)
 {
     std::vector<offset_change> found;
-    zone_type before = z.initial;
+    offset_with_name before = z.initial;
     for (const table_change& c : z.changes) {
         found.push_back(change_at(c.at, before, c.after));
         before = c.after;
@@ -66,8 +66,8 @@ std::vector<offset_change> all_changes(const table_zone& z)
     return found;
 }
 
-const zone_type gmt = {0, "GMT"};
-const zone_type bst = {hour, "BST"};
+const offset_with_name gmt = {0, "GMT"};
+const offset_with_name bst = {hour, "BST"};
 
 // Daylight time from the day `start` gives to the day `end` gives (days of
 // the month, each year), at 01:00 UTC, from `first_year` to `last_year`.
@@ -120,7 +120,7 @@ table_zone last_sunday_of_february()
 // November, at 02:00 on the clock in force.
 table_zone new_york()
 {
-    const zone_type est = {-5 * hour, "EST"}, edt = {-4 * hour, "EDT"};
+    const offset_with_name est = {-5 * hour, "EST"}, edt = {-4 * hour, "EDT"};
     table_zone z = {est, {}};
     for (int year = 2010; year <= 2040; ++year) {
         z.changes.push_back({utc(year, 3, weekday_on_or_after(year, 3, 0, 8), 2 * hour + 5 * hour), edt});
@@ -157,8 +157,8 @@ std::string narrow(const WCHAR* name)
 
 TEST(RecordRules, ChangesInYearGoByTheClockBeforeTheChange)
 {
-    const zone_type minus_5 = {-5 * hour, "AAA"}, minus_4 = {-4 * hour, "BBB"};
-    const zone_type zero = {0, "CCC"}, plus_1 = {hour, "DDD"};
+    const offset_with_name minus_5 = {-5 * hour, "AAA"}, minus_4 = {-4 * hour, "BBB"};
+    const offset_with_name zero = {0, "CCC"}, plus_1 = {hour, "DDD"};
     const offset_change found[] = {
         change_at(utc(2026, 1, 1, 5 * hour) - 1, minus_5, minus_4), // 2025-12-31 23:59:59 before: 2025
         change_at(utc(2026, 1, 1, 5 * hour), minus_5, minus_4),     // 2026-01-01 00:00:00 before: 2026
@@ -179,7 +179,7 @@ TEST(RecordRules, ChangesInYearGoByTheClockBeforeTheChange)
 TEST(RecordRules, YearWithoutChanges)
 {
     const struct {
-        zone_type now;
+        offset_with_name now;
         LONG bias; // minutes
     } cases[] = {
         {{9 * hour, "JST"}, -540},
@@ -218,10 +218,10 @@ struct record_case {
 
 std::vector<record_case> record_cases()
 {
-    const zone_type plus_3 = {3 * hour, "+03"}, plus_4 = {4 * hour, "+04"};
-    const zone_type bdst = {2 * hour, "BDST"};
-    const zone_type mmt = {-(44 * 60 + 30), "MMT"};
-    const zone_type aest = {10 * hour, "AEST"}, aedt = {11 * hour, "AEDT"};
+    const offset_with_name plus_3 = {3 * hour, "+03"}, plus_4 = {4 * hour, "+04"};
+    const offset_with_name bdst = {2 * hour, "BDST"};
+    const offset_with_name mmt = {-(44 * 60 + 30), "MMT"};
+    const offset_with_name aest = {10 * hour, "AEST"}, aedt = {11 * hour, "AEDT"};
     return {
         // 8 March 2026 02:00 EST and 1 November 02:00 EDT: the 2nd and 1st
         // Sundays.

@@ -8,38 +8,37 @@
 
 #include "offset_changes.h"
 
-// A local time type of the table: its offset and abbreviation.
-struct zone_type {
-    long utc_offset; // seconds east of UTC
-    const char* abbreviation;
-};
+// A local time type of the table is the layer's own offset_with_name: its
+// offset and abbreviation.
+using posix_tz::offset_with_name;
 
 struct table_change {
     posix_tz::seconds_t at;
-    zone_type after;
+    offset_with_name after;
 };
 
 // The type before the first change, then the changes, in order.
 struct table_zone {
-    zone_type initial;
+    offset_with_name initial;
     std::vector<table_change> changes;
 };
 
 // The local time of `type` at `instant`, as the C library would give it.
-inline posix_tz::local_time_type local_time(const zone_type& type, posix_tz::seconds_t instant)
+inline posix_tz::local_time_type local_time(const offset_with_name& type, posix_tz::seconds_t instant)
 {
     return {type.utc_offset, type.abbreviation, instant + type.utc_offset};
 }
 
 // A change at `at` from `before` to `after`, as the change finders give it.
-inline posix_tz::offset_change change_at(posix_tz::seconds_t at, const zone_type& before, const zone_type& after)
+inline posix_tz::offset_change change_at(posix_tz::seconds_t at, const offset_with_name& before,
+                                         const offset_with_name& after)
 {
-    return {at, {before.utc_offset, before.abbreviation}, local_time(after, at)};
+    return {at, before, local_time(after, at)};
 }
 
-inline zone_type table_type_at(const table_zone& zone, posix_tz::seconds_t instant)
+inline offset_with_name table_type_at(const table_zone& zone, posix_tz::seconds_t instant)
 {
-    zone_type type = zone.initial;
+    offset_with_name type = zone.initial;
     for (const table_change& c : zone.changes)
         if (c.at <= instant)
             type = c.after;

@@ -58,7 +58,7 @@ void check_map(std::int64_t first, std::int64_t last)
     for (int i = 0; i < n && map.kind != posix_tz::map_none; ++i) {
         const std::time_t t = static_cast<std::time_t>(instants[i]);
         struct tm tm;
-        posix_tz::zone_type expected;
+        posix_tz::zone_data_type expected;
         if (localtime_r(&t, &tm) != nullptr && posix_tz::map_type_at(map, instants[i], &expected) &&
             expected.utc_offset != tm.tm_gmtoff)
             std::abort();
@@ -103,7 +103,7 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
         // the window's start.
         const auto after = std::upper_bound(candidates.begin(), candidates.end(), t);
         const std::int64_t since = after == candidates.begin() ? first : *(after - 1);
-        posix_tz::zone_type at, at_since;
+        posix_tz::zone_data_type at, at_since;
         if (t >= first && posix_tz::musl_type_at(zone, t, &at) && posix_tz::musl_type_at(zone, since, &at_since) &&
             !posix_tz::same_type(at, at_since))
             std::abort();
