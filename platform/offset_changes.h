@@ -62,10 +62,12 @@ const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_h
 // C library cannot describe the interval.
 const int unconvertible_instant = -1;
 
-// Writes the changes of UTC offset in [first, last], in order, to
-// `changes`: the first `capacity` of them.  Returns how many there are, or
+// Writes the changes of UTC offset in (start, last], where start is `first`
+// rounded down to a quarter hour, in order, to `changes`: the first
+// `capacity` of them.  Returns how many there are, or
 // unconvertible_instant.  A change of abbreviation alone is not a change.
-// The interval is sampled (see the scan steps above).
+// The interval is sampled (see the scan steps above), up to one step past
+// `last`.
 int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
                         int capacity);
 

@@ -9,10 +9,12 @@
 //  - DaylightDate is the wall-clock moment of the change into daylight time
 //    read on the standard clock, StandardDate that of the change out of it
 //    read on the daylight clock, to the second.
-//  - More changes than one pair of rules can show: the outer envelope, the
-//    first change into daylight time and the last change out of it.  A year
-//    that starts and ends in different states gives the missing rule as the
-//    first instant of the year: 1 January, 00:00.
+//  - More changes than one pair of rules can show: the outer envelope of
+//    daylight time.  A year that starts in standard time: the first change
+//    into it and the last change out of it; one that starts and ends in
+//    daylight time: the last change into it and the first out of it.  A
+//    year that starts and ends in different states gives the missing rule
+//    as the first instant of the year: 1 January, 00:00.
 #include "time_zone_record.h"
 
 namespace posix_tz {

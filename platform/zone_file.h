@@ -10,7 +10,7 @@
 namespace posix_tz {
 
 // The most of a zone file the layer reads: far above any real one (the
-// largest of tzdata's are under 4 KiB) and the tests' crafted ones (72 KiB),
+// largest of tzdata's are under 4 KiB) and the tests' crafted ones (110 KiB),
 // small enough to hold in memory.  A file the C library would read more of
 // is not followed: its year is scanned.
 const int largest_zone_file = 1 << 20;
