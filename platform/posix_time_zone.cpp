@@ -8,16 +8,19 @@
 //
 //   zone_map.cpp          the map of where the C library's offset can
 //                         change: its own reading of its zone data, glibc's
-//                         (glibc_zone.cpp, with tzif.cpp for zone files and
-//                         glibc_tz_string.cpp for rule strings) or musl's
-//                         (musl_zone.cpp), by one contract (zone_reading.h);
-//                         the map never supplies an offset;
+//                         (glibc_zone.cpp, with glibc_tz_string.cpp for
+//                         rule strings) or musl's (musl_zone.cpp), by one
+//                         contract (zone_reading.h), each reading zone
+//                         files through zone_file.cpp and tzif.cpp and
+//                         asking secure_process.cpp whether the process is
+//                         secure; the map never supplies an offset;
 //   offset_changes.cpp    finds the changes of UTC offset in an interval,
 //                         asking the C library at the map's instants, or
 //                         without a map by scanning;
 //   time_zone_record.cpp  turns the year's changes into Windows' record;
 //   civil_time.cpp        calendar arithmetic.
 //
+// Above it, get_time_zone_information.cpp asks for the record now.
 // Here: the C library's answers, checked against the map in one place, and
 // the year's window.
 #include "posix_time_zone.h"
@@ -104,7 +107,7 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
     return next == found;
 }
 
-// The changes of offset in [first, last] by the map: the C library asked
+// The changes of offset in (first, last] by the map: the C library asked
 // at the map's instants of change alone, and its answers checked against
 // the map.  Room for them is made before the C library is asked, from the
 // map's count, which bounds them, so that it is asked once.  Returns how

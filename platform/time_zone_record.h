@@ -14,8 +14,9 @@ namespace posix_tz {
 // (which may be `found` itself); returns how many.
 int changes_in_year(year_t year, const offset_change* found, int found_count, offset_change* in_year);
 
-// The record of a year without changes, with the local time type
-// `in_force` all year: both rules zero.  Returns the status,
+// Fills the record, zeroed by the caller, of a year without changes, with
+// the local time type `in_force` all year: the bias and the two names (the
+// rules and the other biases stay zero).  Returns the status,
 // TIME_ZONE_ID_UNKNOWN.
 DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORMATION tzi);
 

@@ -2,10 +2,12 @@
 // reading of its zone data, followed step by step (zone_reading.h: glibc's,
 // or on Linux with another C library musl's), so that the C library is
 // asked only where its offset can change.  The map is never the
-// source of an offset: every offset in the record is the C library's, and
-// its answers are checked against the map, so that a map that does not
-// describe the data the C library uses (a file replaced since the C
-// library read it) is dropped, not used.
+// source of an offset: every offset in the record is the C library's.
+// Its answers are checked against the map where it is asked (the instant
+// asked about, the window's first second, each of the map's changes), so
+// that a map seen there not to describe the data the C library uses (a
+// file replaced since the C library read it) is dropped, not used; a
+// difference between those instants is not seen.
 #ifndef ZONE_MAP_H
 #define ZONE_MAP_H
 
