@@ -22,7 +22,6 @@ import contextlib
 import os
 import resource
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -32,7 +31,7 @@ import unittest
 import harness
 import tzoracle
 from harness import utc
-from tzif_files import tzif
+from tzif_files import type_records, tzif, tzif_block
 
 PROBE = harness.probe_from_arguments()
 REFEREE = harness.probe_from_arguments()
@@ -152,10 +151,9 @@ def cases():
     # Two hours of +2 h in 2026, which a scan steps over, from the 32-bit
     # block (version '1').
     if MUSL:
-        past = struct.pack(">lBB", 3600, 0, 255) + struct.pack(">lBB", 7200, 1, 12) + b"AAA\0"
-        unnamed = (b"TZif1" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 2, 1, len(past))
-                   + struct.pack(">2l", utc(2026, 6, 1), utc(2026, 6, 1, 2)) + bytes((2, 0))
-                   + struct.pack(">lBB", 0, 0, 12) + past + b"\nAAA0\n")
+        past = type_records(((3600, 0, 255), (7200, 1, 12))) + b"AAA\0"
+        unnamed = tzif_block(b"1", transitions=((utc(2026, 6, 1), 2), (utc(2026, 6, 1, 2), 0)), types=((0, 0, 12),),
+                             names=past) + b"\nAAA0\n"
         c.append(("file musl reads: a type no transition names, its name past the file", "zone",
                   {"zone": unnamed}, 3600, in_2026, DAY))
         # The type musl gives before the first transition named past the
@@ -166,9 +164,8 @@ def cases():
         # A type count whose types, six bytes each, overflow musl's 32-bit
         # sizes: no transitions, so musl reads type 0 alone, and the footer
         # saves it reading the rest; its name, 2^32 - 96 bytes on, is tm_zone.
-        huge_types = (b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 0, 0) + b"TZif2" + b"\0" * 15
-                      + struct.pack(">6l", 0, 0, 0, 0, 0x7ffffff0, 4) + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
-                      + b"\nUTC0\n")
+        huge_types = (tzif_block(b"2", types=(), names=b"")
+                      + tzif_block(b"2", names=b"UTC\0", wide=True, counts={"type": 0x7ffffff0}) + b"\nUTC0\n")
         c.append(("file musl reads: a type count past 2^32 bytes of types, names outside the file", "zone",
                   {"zone": huge_types}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.

@@ -3,7 +3,6 @@
 Usage: layer_test.py PATH_TO_TZ_PROBE
 """
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -13,6 +12,7 @@ import zoneinfo
 import harness
 import tzoracle
 from harness import utc
+from tzif_files import tzif
 
 PROBE = harness.Probe(harness.probe_from_arguments())
 
@@ -167,14 +167,6 @@ class NameOfNoZone(unittest.TestCase):
         self.assertEqual(shown, "12:00 Foo +0000")
 
 
-def footer_only_tzif(tz_string):
-    """A TZif v2 file with no transitions, whose footer alone defines the
-    zone, so that Python's zoneinfo reads a POSIX rule string."""
-    header = b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 1, 4)
-    v1 = header + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
-    return v1 + v1 + b"\n" + tz_string.encode() + b"\n"
-
-
 class PosixRuleStrings(unittest.TestCase):
     # TZ values that the C library reads as rules, not files.
     STRINGS = [
@@ -208,7 +200,8 @@ class PosixRuleStrings(unittest.TestCase):
         zic.  Every string's year, widened by any offset, lies in 2025-2032."""
         lo, hi = utc(2025, 1, 1), utc(2033, 1, 1)
         with tempfile.NamedTemporaryFile() as f:
-            f.write(footer_only_tzif(tz_string))
+            # No transitions: the footer alone defines the zone.
+            f.write(tzif(names=b"UTC\0", footer=tz_string.encode()))
             f.flush()
             f.seek(0)
             try:
