@@ -17,27 +17,6 @@
 
 namespace {
 
-// The 17 lines, from a status as printed and the sixteen members in record
-// order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
-// wMilliseconds), DaylightDate first.
-std::string expected_report(const std::string& status, const std::vector<std::string>& m)
-{
-    std::string text = "GetTimeZoneInformation returns " + status + ",\n";
-    for (int group = 0; group < 2; ++group) {
-        const std::string rule = group == 0 ? "DaylightDate" : "StandardDate";
-        const std::string* v = &m[static_cast<size_t>(group) * 8];
-        text += rule + ".wYear is '" + v[0] + "'.\n";
-        text += rule + ".wMonth is '" + v[1] + "'.\n";
-        text += rule + ".wDay is '" + v[3] + "'.\n";
-        text += rule + ".wHour is '" + v[4] + "'.\n";
-        text += rule + ".wMinute is '" + v[5] + "'.\n";
-        text += rule + ".wSecond is '" + v[6] + "'.\n";
-        text += rule + ".wMilliseconds is '" + v[7] + "'.\n";
-        text += rule + ".wDayOfWeek is '" + v[2] + "'.\n";
-    }
-    return text;
-}
-
 process_result run_scripted(const std::string& script)
 {
     return run_process({SCRIPTED_REPORT_PATH}, {"SCRIPTED_TIME_ZONE=" + script});
@@ -71,28 +50,58 @@ TEST(Report, PrintsEveryMemberInItsPlace)
 
 TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
 {
-    const std::vector<std::string> zeros(16, "0");
-    const std::vector<std::string> largest(16, "65535");
+    // The sixteen members' lines, all 0 and all 65535.
+    const std::string zeros = "DaylightDate.wYear is '0'.\n"
+                              "DaylightDate.wMonth is '0'.\n"
+                              "DaylightDate.wDay is '0'.\n"
+                              "DaylightDate.wHour is '0'.\n"
+                              "DaylightDate.wMinute is '0'.\n"
+                              "DaylightDate.wSecond is '0'.\n"
+                              "DaylightDate.wMilliseconds is '0'.\n"
+                              "DaylightDate.wDayOfWeek is '0'.\n"
+                              "StandardDate.wYear is '0'.\n"
+                              "StandardDate.wMonth is '0'.\n"
+                              "StandardDate.wDay is '0'.\n"
+                              "StandardDate.wHour is '0'.\n"
+                              "StandardDate.wMinute is '0'.\n"
+                              "StandardDate.wSecond is '0'.\n"
+                              "StandardDate.wMilliseconds is '0'.\n"
+                              "StandardDate.wDayOfWeek is '0'.\n";
+    const std::string largest = "DaylightDate.wYear is '65535'.\n"
+                                "DaylightDate.wMonth is '65535'.\n"
+                                "DaylightDate.wDay is '65535'.\n"
+                                "DaylightDate.wHour is '65535'.\n"
+                                "DaylightDate.wMinute is '65535'.\n"
+                                "DaylightDate.wSecond is '65535'.\n"
+                                "DaylightDate.wMilliseconds is '65535'.\n"
+                                "DaylightDate.wDayOfWeek is '65535'.\n"
+                                "StandardDate.wYear is '65535'.\n"
+                                "StandardDate.wMonth is '65535'.\n"
+                                "StandardDate.wDay is '65535'.\n"
+                                "StandardDate.wHour is '65535'.\n"
+                                "StandardDate.wMinute is '65535'.\n"
+                                "StandardDate.wSecond is '65535'.\n"
+                                "StandardDate.wMilliseconds is '65535'.\n"
+                                "StandardDate.wDayOfWeek is '65535'.\n";
     const struct {
         const char* script;
-        const char* status;
-        const std::vector<std::string>& members;
+        std::string report;
     } cases[] = {
-        {"0  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "0", zeros},
-        {"1  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "1", zeros},
+        {"0  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns 0,\n" + zeros},
+        {"1  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns 1,\n" + zeros},
         {"2  65535 65535 65535 65535 65535 65535 65535 65535  "
          "65535 65535 65535 65535 65535 65535 65535 65535",
-         "2", largest},
-        {"4294967295  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "-1", zeros},
+         "GetTimeZoneInformation returns 2,\n" + largest},
+        {"4294967295  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns -1,\n" + zeros},
         {"2147483648  65535 65535 65535 65535 65535 65535 65535 65535  "
          "65535 65535 65535 65535 65535 65535 65535 65535",
-         "-2147483648", largest},
+         "GetTimeZoneInformation returns -2147483648,\n" + largest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const process_result r = run_scripted(c.script);
         EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.out, expected_report(c.status, c.members));
+        EXPECT_EQ(r.out, c.report);
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.err, "");
     }
