@@ -269,11 +269,10 @@ def cases():
     # A zone file replaced between glibc's read and the layer's (tzdata is
     # upgraded by renaming new files into place).  Both files have daylight
     # time from the last Sunday in March to a Sunday in October.
-    if MUSL:
-        print("SKIPPED: a zone file replaced under the C library: the musl probe is static, no preload reaches it")
-    elif SWAP_OPEN is None:
-        print("SKIPPED: a zone file replaced under the C library: no EXACT_SWAP_OPEN")
-    else:
+    # Not under musl: its probe is static, and no preload reaches it.
+    if not MUSL and SWAP_OPEN is None:
+        harness.skipped("a zone file replaced under the C library: no EXACT_SWAP_OPEN names swap_open's preload")
+    elif not MUSL:
         def replaced(what, glibc_rule, layer_rule):
             files = {name: tzif(transitions=IN_1951, types=((0, 0), (3600, 1, 4)), footer=rule)
                      for name, rule in (("zone", glibc_rule), (REPLACEMENT, layer_rule))}
@@ -462,6 +461,43 @@ class EveryKindOfTZ(unittest.TestCase):
             endless.wait()
             endless.stdout.close()
 
+    def test_leap_second_zones(self):
+        # London's changes on the 4th Sunday, the last of its month, in
+        # October 2020 and March 2021: the years beside them decide which.
+        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
+                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
+        for zone, instants in table:
+            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
+                if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
+                    self.skipTest("no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
+                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
+
+    def test_the_first_and_last_years_a_time_t_holds(self):
+        # localtime_r's first and last years are those whose tm_year is
+        # INT_MIN and INT_MAX.  In them the year's window reaches past what
+        # it converts: the query fails, whatever the zone.  The year within
+        # each is whole: the record is the scanned one.
+        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
+        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
+        for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
+            env = dict(os.environ, TZ=tz)
+            mapped = records(env, mid_year)
+            scanned = records(env, mid_year, ["--scan-only"])
+            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+                with self.subTest(tz=tz, year=year):
+                    if fails:
+                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
+                    else:
+                        self.assertNotEqual(by_map.status, -1)
+                        self.assertEqual(by_map, by_scan)
+
+class GlibcReadings(unittest.TestCase):
+    """glibc's own readings, which musl does not share (it reads no
+    posixrules, has no default rules for a footer, and reads a month
+    outside 1-12 its own way): not loaded under musl, as the files glibc
+    rejects are not among musl's cases."""
+
     def test_footer_without_rules_beside_posixrules(self):
         # glibc reads "posixrules" in the middle of its first conversion past
         # the file's last transition, and takes its transitions from then
@@ -469,13 +505,9 @@ class EveryKindOfTZ(unittest.TestCase):
         # time, at every instant).  The report's offset in force is that
         # first answer, as `date`, which converts once, shows it; its rules
         # are glibc's changes from then on; by either path.
-        if MUSL:
-            print("SKIPPED: footers beside posixrules: musl reads no posixrules")
-            return
         posixrules = os.path.join(tzoracle.zoneinfo_dir(), "posixrules")
         if not os.path.exists(posixrules):
-            print("SKIPPED: no posixrules in the zone data")
-            return
+            self.skipTest("no posixrules in the zone data")
         instants = [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)]
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(posixrules, os.path.join(directory, "posixrules"))
@@ -502,9 +534,6 @@ class EveryKindOfTZ(unittest.TestCase):
         # that transition, then drops it: its answer at an instant of the
         # table depends on whether it was asked past the transition before.
         # A year whose window reaches that transition has no record.
-        if MUSL:
-            print("SKIPPED: a footer's default rules under musl, which has none")
-            return
         t = utc(2026, 1, 15, 12)
         for what, data, in_table in TABLE_DROPPED_LATER:
             with self.subTest(what), tempfile.TemporaryDirectory() as directory:
@@ -521,9 +550,6 @@ class EveryKindOfTZ(unittest.TestCase):
         # layer scans such a rule string, and misses what is shorter than
         # its step: here 4 h of daylight time on 1 January, the year's only
         # two changes (docs/linux-conventions.md).
-        if MUSL:
-            print("SKIPPED: a month outside 1-12 under musl, whose reading of it is its own")
-            return
         tz, t = "AAA5BBB,M13.1.0,M11.1.0", utc(2026, 7, 1)
         env = dict(os.environ, TZ=tz)
         changes = brute_force(env, t, utc(2025, 12, 31), utc(2027, 1, 2), 60, [])[0]
@@ -532,37 +558,10 @@ class EveryKindOfTZ(unittest.TestCase):
                           (utc(2027, 1, 1), -5 * 3600, -4 * 3600), (utc(2027, 1, 1, 4), -4 * 3600, -5 * 3600)])
         self.assertEqual(records(env, [t])[0].status, 0)
 
-    def test_leap_second_zones(self):
-        # London's changes on the 4th Sunday, the last of its month, in
-        # October 2020 and March 2021: the years beside them decide which.
-        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
-                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
-        for zone, instants in table:
-            if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
-                print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
-                continue
-            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
-                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
 
-    def test_the_first_and_last_years_a_time_t_holds(self):
-        # localtime_r's first and last years are those whose tm_year is
-        # INT_MIN and INT_MAX.  In them the year's window reaches past what
-        # it converts: the query fails, whatever the zone.  The year within
-        # each is whole: the record is the scanned one.
-        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
-        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
-        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
-        for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
-            env = dict(os.environ, TZ=tz)
-            mapped = records(env, mid_year)
-            scanned = records(env, mid_year, ["--scan-only"])
-            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
-                with self.subTest(tz=tz, year=year):
-                    if fails:
-                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
-                    else:
-                        self.assertNotEqual(by_map.status, -1)
-                        self.assertEqual(by_map, by_scan)
+if MUSL:
+    del GlibcReadings
+
 
 def days_before(year):
     """Days from 1970-01-01 to 1 January of `year`, for years past
@@ -572,4 +571,4 @@ def days_before(year):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()

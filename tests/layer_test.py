@@ -60,8 +60,7 @@ class Est5edt(unittest.TestCase):
         # Debian 12's tzdata has the file, with New York's past rules:
         # in 2006 the 1st Sunday of April and the last Sunday of October.
         if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "EST5EDT")):
-            print("SKIPPED: TZ=EST5EDT in 2006: no EST5EDT in the zone data (Debian 13 ships it in tzdata-legacy)")
-            return
+            self.skipTest("no EST5EDT in the zone data (Debian 13 ships it in tzdata-legacy)")
         r = PROBE.records([(utc(2006, 6, 1), "EST5EDT")])[0]
         self.assertEqual((r.status, r.bias, r.daylight_bias), (2, 300, -60))
         self.assertEqual((r.daylight, r.standard), OLD_US_RULES)
@@ -90,8 +89,7 @@ class NameOfNoZone(unittest.TestCase):
         # library reads it as a rule string whose offset it cannot read and
         # keeps UTC, which `date` shows under the name Foo.
         if os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "Foo", "Bar")):
-            print("SKIPPED: TZ=Foo/Bar: the zone data has a zone of that name")
-            return
+            self.skipTest("the zone data has a zone named Foo/Bar, which this test needs to name no zone")
         t = utc(2026, 12, 14, 12)
         r = PROBE.records([(t, "Foo/Bar")])[0]
         self.assertEqual((r.status, r.bias, r.rules()), (0, 0, (0,) * 16))
@@ -196,4 +194,4 @@ class ScanStep(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()

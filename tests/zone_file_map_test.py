@@ -54,8 +54,7 @@ class EveryZone(unittest.TestCase):
     def test_slim_data(self):
         source = os.path.join(tzoracle.zoneinfo_dir(), "tzdata.zi")
         if not os.path.exists(source):
-            print("SKIPPED: slim data: no %s to build it from" % source)
-            return
+            self.skipTest("no %s to build the slim data from" % source)
         with tempfile.TemporaryDirectory() as slim:
             harness.zic(source, slim, bloat="slim")
             env = dict(os.environ, TZDIR=slim)
@@ -67,8 +66,7 @@ class EveryZone(unittest.TestCase):
         right = os.path.join(tzoracle.zoneinfo_dir(), "right")
         names = ["right/" + n for n in tzoracle.zone_names() if os.path.isfile(os.path.join(right, n))]
         if not names:
-            print("SKIPPED: leap-second zones: no %s in the zone data" % right)
-            return
+            self.skipTest("no %s in the zone data (Debian 13 ships it in tzdata-legacy)" % right)
         self.assertEqual(self.differ(PROBE, SCANNING_PROBE, names)[:20], [])
 
 
@@ -201,4 +199,4 @@ class CraftedFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()
