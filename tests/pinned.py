@@ -104,8 +104,6 @@ PINNED = [
     # BST (01:00 UTC), 5 also in 2026 and 2030, when 25 and 27 October are
     # the 4th Sundays.  The status turns at 01:00 UTC on 29 March 2026 to
     # the second: standard time a second before, daylight time from then.
-    # This also holds utc() to the second, which the tests that judge each
-    # instant by the oracle at that same instant cannot do.
     ("Fixtures/London", utc(2026, 12, 14), 1, 0, -60, *EU_RULES, "GMT", "BST"),
     ("Fixtures/London", utc(2026, 3, 29, 0, 59, 59), 1, 0, -60, *EU_RULES, "GMT", "BST"),
     ("Fixtures/London", utc(2026, 3, 29, 1), 2, 0, -60, *EU_RULES, "GMT", "BST"),
