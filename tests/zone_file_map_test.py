@@ -181,6 +181,13 @@ class CraftedFiles(unittest.TestCase):
         ("duplicate transitions", tzif(transitions=((utc(2026, 3, 29, 1), 1), (utc(2026, 3, 29, 1), 2),
                                                     (utc(2026, 10, 25, 1), 0)), types=(STD, DST, MORE),
                                        footer=b"AAA-1")),
+        # 2026 starts and ends in daylight time, with four changes between:
+        # each rule must show one of them, of its kind (which ones is
+        # record_test's).
+        ("four changes, in daylight time at both ends",
+         tzif(transitions=((utc(2025, 10, 5, 1), 1), (utc(2026, 4, 5, 1), 0), (utc(2026, 6, 7, 1), 1),
+                           (utc(2026, 8, 2, 1), 0), (utc(2026, 10, 4, 1), 1), (utc(2027, 4, 4, 1), 0)),
+              types=(STD, DST), footer=b"AAA-1")),
         ("first transition inside the window", tzif(transitions=((utc(2026, 4, 5, 1), 1), (utc(2026, 10, 4, 1), 0)),
                                                     types=(DST, STD), footer=b"AAA-1")),
     ]
