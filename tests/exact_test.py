@@ -492,6 +492,7 @@ class EveryKindOfTZ(unittest.TestCase):
                         self.assertNotEqual(by_map.status, -1)
                         self.assertEqual(by_map, by_scan)
 
+
 class GlibcReadings(unittest.TestCase):
     """glibc's own readings, which musl does not share (it reads no
     posixrules, has no default rules for a footer, and reads a month

@@ -126,13 +126,13 @@ class MuslBuild(unittest.TestCase):
             self.assertEqual(offsets, [-3 * 3600] * len(years))
             self.assertEqual(reports, [at_minus_3] * len(years))
             return
-        # Checked instead: musl keeps -00 before the first transition.
+        # Nothing is missing here, so this is no skip: the file has more
+        # transitions, and musl keeps -00 before the first.
+        print("\nNOTE: %s under musl: this system's file holds %d transitions, not one (as in Debian 12's data): "
+              "checked that musl keeps -00 before the first" % (zone, transitions_in(path)), flush=True)
         self.assertEqual(offsets, [0, 0, 0, -3 * 3600, -3 * 3600])  # 1 June 1976: still -00
         self.assertEqual([reports[0], reports[3], reports[4]], [(0, 0, (0,) * 16), at_minus_3, at_minus_3])
         self.assertNotEqual(reports[2][0], 0)  # 1976: the year of the change
-        self.skipTest("%s at -03 in every year: this system's file holds %d transitions, not one (as in Debian "
-                      "12's data); checked instead that musl keeps -00 before the first" %
-                      (zone, transitions_in(path)))
 
 
 def transitions_in(path):
