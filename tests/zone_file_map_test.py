@@ -126,7 +126,8 @@ class HandMadeFiles(unittest.TestCase):
         ("type index 200 of two, third of sixteen", tzif(transitions=tuple(
             (utc(1910 + i, 1, 1), 200 if i == 2 else i % 2) for i in range(16)), types=(JST, OLD_DST)), None),
         ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), []),
-        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leaps=TWO_LEAP_SECONDS), []),
+        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9",
+                              leaps=TWO_LEAP_SECONDS), []),
         # A version 2 file must have at least two bytes of footer.
         ("no footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=None), None),
         ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), []),
