@@ -344,7 +344,7 @@ def note():
 
 if __name__ == "__main__":
     for preset, why in unavailable_targets().items():
-        print("SKIPPED: %s (%s): %s" % (TARGETS[preset].debian_architecture, preset, why), flush=True)
+        harness.skipped("%s (%s): %s" % (TARGETS[preset].debian_architecture, preset, why))
         del TARGETS[preset]
     CLOCKS.update(clocks())
     missing = missing_tools()
@@ -353,4 +353,4 @@ if __name__ == "__main__":
                                       "scripts/install-deps --cross installs them")
     note()
     harness.in_threads(build, TARGETS)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    harness.run_tests(sys.argv[:1])

@@ -22,7 +22,6 @@ import contextlib
 import os
 import resource
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -32,7 +31,7 @@ import unittest
 import harness
 import tzoracle
 from harness import utc
-from tzif_files import tzif
+from tzif_files import type_records, tzif, tzif_block
 
 PROBE = harness.probe_from_arguments()
 REFEREE = harness.probe_from_arguments()
@@ -152,10 +151,9 @@ def cases():
     # Two hours of +2 h in 2026, which a scan steps over, from the 32-bit
     # block (version '1').
     if MUSL:
-        past = struct.pack(">lBB", 3600, 0, 255) + struct.pack(">lBB", 7200, 1, 12) + b"AAA\0"
-        unnamed = (b"TZif1" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 2, 1, len(past))
-                   + struct.pack(">2l", utc(2026, 6, 1), utc(2026, 6, 1, 2)) + bytes((2, 0))
-                   + struct.pack(">lBB", 0, 0, 12) + past + b"\nAAA0\n")
+        past = type_records(((3600, 0, 255), (7200, 1, 12))) + b"AAA\0"
+        unnamed = tzif_block(b"1", transitions=((utc(2026, 6, 1), 2), (utc(2026, 6, 1, 2), 0)), types=((0, 0, 12),),
+                             names=past) + b"\nAAA0\n"
         c.append(("file musl reads: a type no transition names, its name past the file", "zone",
                   {"zone": unnamed}, 3600, in_2026, DAY))
         # The type musl gives before the first transition named past the
@@ -166,9 +164,8 @@ def cases():
         # A type count whose types, six bytes each, overflow musl's 32-bit
         # sizes: no transitions, so musl reads type 0 alone, and the footer
         # saves it reading the rest; its name, 2^32 - 96 bytes on, is tm_zone.
-        huge_types = (b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 0, 0) + b"TZif2" + b"\0" * 15
-                      + struct.pack(">6l", 0, 0, 0, 0, 0x7ffffff0, 4) + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
-                      + b"\nUTC0\n")
+        huge_types = (tzif_block(b"2", types=(), names=b"")
+                      + tzif_block(b"2", names=b"UTC\0", wide=True, counts={"type": 0x7ffffff0}) + b"\nUTC0\n")
         c.append(("file musl reads: a type count past 2^32 bytes of types, names outside the file", "zone",
                   {"zone": huge_types}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
@@ -272,11 +269,10 @@ def cases():
     # A zone file replaced between glibc's read and the layer's (tzdata is
     # upgraded by renaming new files into place).  Both files have daylight
     # time from the last Sunday in March to a Sunday in October.
-    if MUSL:
-        print("SKIPPED: a zone file replaced under the C library: the musl probe is static, no preload reaches it")
-    elif SWAP_OPEN is None:
-        print("SKIPPED: a zone file replaced under the C library: no EXACT_SWAP_OPEN")
-    else:
+    # Not under musl: its probe is static, and no preload reaches it.
+    if not MUSL and SWAP_OPEN is None:
+        harness.skipped("a zone file replaced under the C library: no EXACT_SWAP_OPEN names swap_open's preload")
+    elif not MUSL:
         def replaced(what, glibc_rule, layer_rule):
             files = {name: tzif(transitions=IN_1951, types=((0, 0), (3600, 1, 4)), footer=rule)
                      for name, rule in (("zone", glibc_rule), (REPLACEMENT, layer_rule))}
@@ -465,6 +461,44 @@ class EveryKindOfTZ(unittest.TestCase):
             endless.wait()
             endless.stdout.close()
 
+    def test_leap_second_zones(self):
+        # London's changes on the 4th Sunday, the last of its month, in
+        # October 2020 and March 2021: the years beside them decide which.
+        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
+                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
+        for zone, instants in table:
+            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
+                if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
+                    self.skipTest("no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
+                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
+
+    def test_the_first_and_last_years_a_time_t_holds(self):
+        # localtime_r's first and last years are those whose tm_year is
+        # INT_MIN and INT_MAX.  In them the year's window reaches past what
+        # it converts: the query fails, whatever the zone.  The year within
+        # each is whole: the record is the scanned one.
+        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
+        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
+        for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
+            env = dict(os.environ, TZ=tz)
+            mapped = records(env, mid_year)
+            scanned = records(env, mid_year, ["--scan-only"])
+            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+                with self.subTest(tz=tz, year=year):
+                    if fails:
+                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
+                    else:
+                        self.assertNotEqual(by_map.status, -1)
+                        self.assertEqual(by_map, by_scan)
+
+
+class GlibcReadings(unittest.TestCase):
+    """glibc's own readings, which musl does not share (it reads no
+    posixrules, has no default rules for a footer, and reads a month
+    outside 1-12 its own way): not loaded under musl, as the files glibc
+    rejects are not among musl's cases."""
+
     def test_footer_without_rules_beside_posixrules(self):
         # glibc reads "posixrules" in the middle of its first conversion past
         # the file's last transition, and takes its transitions from then
@@ -472,13 +506,9 @@ class EveryKindOfTZ(unittest.TestCase):
         # time, at every instant).  The report's offset in force is that
         # first answer, as `date`, which converts once, shows it; its rules
         # are glibc's changes from then on; by either path.
-        if MUSL:
-            print("SKIPPED: footers beside posixrules: musl reads no posixrules")
-            return
         posixrules = os.path.join(tzoracle.zoneinfo_dir(), "posixrules")
         if not os.path.exists(posixrules):
-            print("SKIPPED: no posixrules in the zone data")
-            return
+            self.skipTest("no posixrules in the zone data")
         instants = [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)]
         with tempfile.TemporaryDirectory() as directory:
             shutil.copy(posixrules, os.path.join(directory, "posixrules"))
@@ -505,9 +535,6 @@ class EveryKindOfTZ(unittest.TestCase):
         # that transition, then drops it: its answer at an instant of the
         # table depends on whether it was asked past the transition before.
         # A year whose window reaches that transition has no record.
-        if MUSL:
-            print("SKIPPED: a footer's default rules under musl, which has none")
-            return
         t = utc(2026, 1, 15, 12)
         for what, data, in_table in TABLE_DROPPED_LATER:
             with self.subTest(what), tempfile.TemporaryDirectory() as directory:
@@ -524,9 +551,6 @@ class EveryKindOfTZ(unittest.TestCase):
         # layer scans such a rule string, and misses what is shorter than
         # its step: here 4 h of daylight time on 1 January, the year's only
         # two changes (docs/linux-conventions.md).
-        if MUSL:
-            print("SKIPPED: a month outside 1-12 under musl, whose reading of it is its own")
-            return
         tz, t = "AAA5BBB,M13.1.0,M11.1.0", utc(2026, 7, 1)
         env = dict(os.environ, TZ=tz)
         changes = brute_force(env, t, utc(2025, 12, 31), utc(2027, 1, 2), 60, [])[0]
@@ -535,37 +559,10 @@ class EveryKindOfTZ(unittest.TestCase):
                           (utc(2027, 1, 1), -5 * 3600, -4 * 3600), (utc(2027, 1, 1, 4), -4 * 3600, -5 * 3600)])
         self.assertEqual(records(env, [t])[0].status, 0)
 
-    def test_leap_second_zones(self):
-        # London's changes on the 4th Sunday, the last of its month, in
-        # October 2020 and March 2021: the years beside them decide which.
-        table = [("right/America/New_York", [utc(1980, 6, 15), utc(2000, 6, 15), utc(2026, 6, 15)]),
-                 ("right/Europe/London", [utc(2020, 6, 15), utc(2021, 6, 15)])]
-        for zone, instants in table:
-            if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), zone)):
-                print("SKIPPED: no %s in the zone data (Debian 13 ships right/ in tzdata-legacy)" % zone)
-                continue
-            with self.subTest(zone), tempfile.TemporaryDirectory() as directory:
-                self.assertEqual(judge_case(zone, {}, 3600, instants, DAY, directory), [])
 
-    def test_the_first_and_last_years_a_time_t_holds(self):
-        # localtime_r's first and last years are those whose tm_year is
-        # INT_MIN and INT_MAX.  In them the year's window reaches past what
-        # it converts: the query fails, whatever the zone.  The year within
-        # each is whole: the record is the scanned one.
-        first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
-        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
-        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
-        for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
-            env = dict(os.environ, TZ=tz)
-            mapped = records(env, mid_year)
-            scanned = records(env, mid_year, ["--scan-only"])
-            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
-                with self.subTest(tz=tz, year=year):
-                    if fails:
-                        self.assertEqual((by_map.status, by_scan.status), (-1, -1))
-                    else:
-                        self.assertNotEqual(by_map.status, -1)
-                        self.assertEqual(by_map, by_scan)
+if MUSL:
+    del GlibcReadings
+
 
 def days_before(year):
     """Days from 1970-01-01 to 1 January of `year`, for years past
@@ -575,4 +572,4 @@ def days_before(year):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()

@@ -1,9 +1,10 @@
 """What the Python tests share: instants written as UTC dates, the probe's
 path from the command line, the one client of tz_probe (Probe) and the one
 reader of its records (Record) and of the program's report (read_report),
-a pool of workers, zic, skipping a test whose tools this machine lacks,
-asking apt whether it has a package, and building one of the source's
-presets.
+a pool of workers, zic, running a script's tests and skipping what this
+machine cannot run (one way: exit 77, which ctest counts as a skip, with a
+SKIPPED line for each skip that says what is missing), asking apt whether
+it has a package, and building one of the source's presets.
 """
 import concurrent.futures
 import datetime
@@ -12,6 +13,7 @@ import re
 import shutil
 import subprocess
 import sys
+import unittest
 
 SKIPPED = 77  # the exit status ctest counts as a skip (SKIP_RETURN_CODE in CMakeLists.txt)
 
@@ -203,6 +205,33 @@ def skip_or_fail_under_ci(problem, how_to_fix):
         sys.exit(1)
     print("SKIPPED: %s (%s)" % (problem, how_to_fix))
     sys.exit(SKIPPED)
+
+
+# The parts of this run that are no unittest test and could not run, each
+# already said on a SKIPPED line (skipped); run_tests counts them.
+SKIPPED_PARTS = []
+
+
+def skipped(what_is_missing):
+    """Says on a SKIPPED line that a part of this run that is no unittest
+    test could not run, and what this machine lacks for it; run_tests then
+    ends the run with SKIPPED.  Within a unittest test, skipTest does the
+    same."""
+    print("SKIPPED: " + what_is_missing, flush=True)
+    SKIPPED_PARTS.append(what_is_missing)
+
+
+def run_tests(argv=None):
+    """Runs this script's unittest tests, verbosely, with `argv` as
+    unittest's command line (sys.argv if None), and ends the process: 1 if
+    any failed; else SKIPPED if any test, subtest or part (skipped) was
+    skipped, each on a SKIPPED line with its reason; else 0."""
+    result = unittest.main(argv=argv, verbosity=2, exit=False).result
+    for test, reason in result.skipped:
+        print("SKIPPED: %s: %s" % (test.id().removeprefix("__main__."), reason), flush=True)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped or SKIPPED_PARTS else 0)
 
 
 def apt_offers(package):

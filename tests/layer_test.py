@@ -3,7 +3,6 @@
 Usage: layer_test.py PATH_TO_TZ_PROBE
 """
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -12,7 +11,9 @@ import zoneinfo
 
 import harness
 import tzoracle
+from pinned import EU_RULES, OLD_US_RULES, US_RULES
 from harness import utc
+from tzif_files import tzif
 
 PROBE = harness.Probe(harness.probe_from_arguments())
 
@@ -42,74 +43,6 @@ class RepresentativeZones(unittest.TestCase):
 
 
 
-class PinnedValues(unittest.TestCase):
-    """Exact records for zones compiled from tests/zones/fixtures.zi into a
-    directory of their own, named by TZDIR."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tzdir = tempfile.TemporaryDirectory()
-        harness.zic(os.path.join(os.path.dirname(os.path.abspath(__file__)), "zones", "fixtures.zi"),
-                     cls.tzdir.name)
-        cls.probe = PROBE.with_env(TZDIR=cls.tzdir.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tzdir.cleanup()
-
-    def record(self, t, zone):
-        return self.probe.records([(t, zone)])[0]
-
-    def test_new_york_in_december_2026(self):
-        r = self.record(utc(2026, 12, 14, 12), "Fixtures/New_York")
-        self.assertEqual(r.status, 1)
-        self.assertEqual(r.daylight, (0, 3, 0, 2, 2, 0, 0, 0))
-        self.assertEqual(r.standard, (0, 11, 0, 1, 2, 0, 0, 0))
-        self.assertEqual((r.bias, r.standard_bias, r.daylight_bias), (300, 0, -60))
-        self.assertEqual((r.standard_name, r.daylight_name), ("EST", "EDT"))
-
-    def test_dublin_is_reported_like_london(self):
-        # Dublin's data flags winter as DST; Windows still calls summer
-        # daylight time, exactly as in London.
-        for t in (utc(2026, 12, 14), utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1), utc(2030, 7, 1)):
-            dublin, london = self.record(t, "Fixtures/Dublin"), self.record(t, "Fixtures/London")
-            self.assertEqual((dublin.status, dublin.bias, dublin.daylight_bias, dublin.rules()),
-                             (london.status, london.bias, london.daylight_bias, london.rules()), t)
-        r = self.record(utc(2026, 12, 14), "Fixtures/Dublin")
-        self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
-        self.assertEqual((r.standard_name, r.daylight_name), ("GMT", "IST"))
-
-    def test_status_turns_at_londons_change_to_the_second(self):
-        # London's clocks go forward at 01:00 UTC on 29 March 2026 (the last
-        # Sunday of March, 1:00u): standard time a second before, daylight
-        # time from then.  This also holds utc() to the second, which the
-        # tests that judge each instant by the oracle at that same instant
-        # cannot do.
-        before = self.record(utc(2026, 3, 29, 0, 59, 59), "Fixtures/London")
-        at = self.record(utc(2026, 3, 29, 1), "Fixtures/London")
-        self.assertEqual((before.status, at.status), (1, 2))
-
-    def test_zone_without_changes(self):
-        r = self.record(utc(2026, 12, 14), "Fixtures/Tokyo")
-        self.assertEqual((r.status, r.rules(), r.bias), (0, (0,) * 16, -540))
-
-    def test_zone_file_named_like_a_rule_string(self):
-        # glibc looks for a zone file before it reads TZ as a rule string,
-        # so TZ=EST5EDT gives the file's rules (April to October), not the
-        # string's, which has no rules part (March to November by default).
-        r = self.record(utc(2000, 6, 1), "EST5EDT")
-        self.assertEqual((r.status, r.bias, r.daylight_bias), (2, 300, -60))
-        self.assertEqual((r.daylight, r.standard), ((0, 4, 0, 1, 2, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
-
-    def test_last_week_occurrence(self):
-        # London's "last Sunday" stays 5 in a year where it is the 4th
-        # (25 October 2026).  A change that only happens to fall in the last
-        # week keeps its plain occurrence: Jerusalem's "Friday on or after
-        # the 23rd" on 27 March 2026 is the 4th Friday.
-        self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/London").standard[1:4], (10, 0, 5))
-        self.assertEqual(self.record(utc(2026, 6, 1), "Fixtures/Jerusalem").daylight[1:4], (3, 5, 4))
-
-
 def date_offset(env, t):
     """`date`'s UTC offset at instant t under `env`, as +HHMM."""
     return subprocess.run(["date", "-d", "@%d" % t, "+%z"], env=env, capture_output=True, text=True,
@@ -127,11 +60,10 @@ class Est5edt(unittest.TestCase):
         # Debian 12's tzdata has the file, with New York's past rules:
         # in 2006 the 1st Sunday of April and the last Sunday of October.
         if not os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "EST5EDT")):
-            print("SKIPPED: TZ=EST5EDT in 2006: no EST5EDT in the zone data (Debian 13 ships it in tzdata-legacy)")
-            return
+            self.skipTest("no EST5EDT in the zone data (Debian 13 ships it in tzdata-legacy)")
         r = PROBE.records([(utc(2006, 6, 1), "EST5EDT")])[0]
         self.assertEqual((r.status, r.bias, r.daylight_bias), (2, 300, -60))
-        self.assertEqual((r.daylight, r.standard), ((0, 4, 0, 1, 2, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)))
+        self.assertEqual((r.daylight, r.standard), OLD_US_RULES)
         env = dict(os.environ, TZ="EST5EDT")
         for t, before, after in self.NEW_YORK_2006:
             self.assertEqual((date_offset(env, t - 1), date_offset(env, t)), (before, after), t)
@@ -145,7 +77,7 @@ class Est5edt(unittest.TestCase):
             env = dict(os.environ, TZ="EST5EDT", TZDIR=empty)
             for year in (2006, 2026):
                 r = probe.records([(utc(year, 6, 1), "EST5EDT")])[0]
-                self.assertEqual((r.daylight, r.standard), ((0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)))
+                self.assertEqual((r.daylight, r.standard), US_RULES)
             march_12, november_5 = utc(2006, 3, 12, 7), utc(2006, 11, 5, 6)
             self.assertEqual([date_offset(env, t) for t in (march_12 - 1, march_12, november_5 - 1, november_5)],
                              ["-0500", "-0400", "-0400", "-0500"])
@@ -157,22 +89,13 @@ class NameOfNoZone(unittest.TestCase):
         # library reads it as a rule string whose offset it cannot read and
         # keeps UTC, which `date` shows under the name Foo.
         if os.path.exists(os.path.join(tzoracle.zoneinfo_dir(), "Foo", "Bar")):
-            print("SKIPPED: TZ=Foo/Bar: the zone data has a zone of that name")
-            return
+            self.skipTest("the zone data has a zone named Foo/Bar, which this test needs to name no zone")
         t = utc(2026, 12, 14, 12)
         r = PROBE.records([(t, "Foo/Bar")])[0]
         self.assertEqual((r.status, r.bias, r.rules()), (0, 0, (0,) * 16))
         shown = subprocess.run(["date", "-d", "@%d" % t, "+%H:%M %Z %z"], env=dict(os.environ, TZ="Foo/Bar"),
                                capture_output=True, text=True, check=True).stdout.strip()
         self.assertEqual(shown, "12:00 Foo +0000")
-
-
-def footer_only_tzif(tz_string):
-    """A TZif v2 file with no transitions, whose footer alone defines the
-    zone, so that Python's zoneinfo reads a POSIX rule string."""
-    header = b"TZif2" + b"\0" * 15 + struct.pack(">6l", 0, 0, 0, 0, 1, 4)
-    v1 = header + struct.pack(">lBB", 0, 0, 0) + b"UTC\0"
-    return v1 + v1 + b"\n" + tz_string.encode() + b"\n"
 
 
 class PosixRuleStrings(unittest.TestCase):
@@ -208,7 +131,8 @@ class PosixRuleStrings(unittest.TestCase):
         zic.  Every string's year, widened by any offset, lies in 2025-2032."""
         lo, hi = utc(2025, 1, 1), utc(2033, 1, 1)
         with tempfile.NamedTemporaryFile() as f:
-            f.write(footer_only_tzif(tz_string))
+            # No transitions: the footer alone defines the zone.
+            f.write(tzif(names=b"UTC\0", footer=tz_string.encode()))
             f.flush()
             f.seek(0)
             try:
@@ -233,11 +157,11 @@ class PosixRuleStrings(unittest.TestCase):
     def test_records_worked_out_from_the_strings(self):
         # (TZ, status, DaylightDate, StandardDate) on 14 December 2026.
         cases = [
-            ("EST5EDT,M3.2.0,M11.1.0", 1, (0, 3, 0, 2, 2, 0, 0, 0), (0, 11, 0, 1, 2, 0, 0, 0)),
+            ("EST5EDT,M3.2.0,M11.1.0", 1, *US_RULES),
             ("AEST-10AEDT,M10.1.0,M4.1.0/3", 2, (0, 10, 0, 1, 2, 0, 0, 0), (0, 4, 0, 1, 3, 0, 0, 0)),
             # Standard (GMT) is the lower offset: the string's "DST" ends
             # into daylight time on the last Sunday of March at 01:00 GMT.
-            ("IST-1GMT0,M10.5.0,M3.5.0/1", 1, (0, 3, 0, 5, 1, 0, 0, 0), (0, 10, 0, 5, 2, 0, 0, 0)),
+            ("IST-1GMT0,M10.5.0,M3.5.0/1", 1, *EU_RULES),
             # Zero-based days count 29 February, so in 2026 day 60 is
             # Monday 2 March and day 300 Wednesday 28 October (the 4th; a
             # fixed date, not a last Wednesday).  Python's zoneinfo reads
@@ -270,4 +194,4 @@ class ScanStep(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()

@@ -67,7 +67,10 @@ class MuslBuild(unittest.TestCase):
         r = subprocess.run([sys.executable, os.path.join(HERE, "exact_test.py"), PROBE, REFEREE],
                            env=dict(os.environ, EXACT_LIBC="musl"), capture_output=True, text=True)
         print(r.stderr[-3000:], file=sys.stderr)
-        self.assertEqual(r.returncode, 0)
+        self.assertIn(r.returncode, (0, harness.SKIPPED), r.stdout[-3000:])
+        if r.returncode == harness.SKIPPED:
+            self.skipTest("exact_test.py under musl skipped: " +
+                          "; ".join(line for line in r.stdout.splitlines() if line.startswith("SKIPPED: ")))
 
     def test_map_gives_the_scanned_record_every_zone_1850_to_2100(self):
         # musl's map against musl's scan.  Where the two differ, the scan
@@ -112,8 +115,7 @@ class MuslBuild(unittest.TestCase):
         zone = "Antarctica/Rothera"
         path = os.path.join(tzoracle.zoneinfo_dir(), zone)
         if not os.path.exists(path):
-            print("SKIPPED: %s under musl: not in the zone data" % zone)
-            return
+            self.skipTest("no %s in the zone data" % zone)
         years = (1901, 1950, 1976, 2026, 2100)
         queries = [(harness.utc(y, 6, 1), zone) for y in years]
         probe = harness.Probe(PROBE)
@@ -124,9 +126,10 @@ class MuslBuild(unittest.TestCase):
             self.assertEqual(offsets, [-3 * 3600] * len(years))
             self.assertEqual(reports, [at_minus_3] * len(years))
             return
-        print("SKIPPED: %s at -03 in every year under musl: this system's file holds %d transitions, not one "
-              "(as in Debian 12's data); checked instead that musl keeps -00 before the first" %
-              (zone, transitions_in(path)))
+        # Nothing is missing here, so this is no skip: the file has more
+        # transitions, and musl keeps -00 before the first.
+        print("\nNOTE: %s under musl: this system's file holds %d transitions, not one (as in Debian 12's data): "
+              "checked that musl keeps -00 before the first" % (zone, transitions_in(path)), flush=True)
         self.assertEqual(offsets, [0, 0, 0, -3 * 3600, -3 * 3600])  # 1 June 1976: still -00
         self.assertEqual([reports[0], reports[3], reports[4]], [(0, 0, (0,) * 16), at_minus_3, at_minus_3])
         self.assertNotEqual(reports[2][0], 0)  # 1976: the year of the change
@@ -172,4 +175,4 @@ if __name__ == "__main__":
         harness.skip_or_fail_under_ci("the musl build needs " + ", ".join(missing),
                                       "scripts/install-deps --tests installs them")
     harness.build_preset(SOURCE, "musl", TREE)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    harness.run_tests(sys.argv[:1])

@@ -208,8 +208,4 @@ class DebianPackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    # The parts skipped, one line each, for the test stage's summary.
-    for test, reason in result.skipped:
-        print("SKIPPED: " + test.id().rsplit(".", 1)[-1] + ": " + reason)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    harness.run_tests(sys.argv[:1])

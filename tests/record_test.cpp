@@ -116,6 +116,17 @@ table_zone last_sunday_of_february()
         [](int year) { return last_sunday_of(year, 10); });
 }
 
+// As London, 2023 to 2027, but back to GMT on the 4th Sunday of October
+// (Sun>=22) in 2023 and on the last from 2024: in 2025 the 4th and last
+// Sunday (26 October) lies two years from each nearest year with five,
+// 2023 (the 22nd, the 4th) and 2027 (the 31st, the 5th).
+table_zone fourth_sunday_then_last()
+{
+    return gmt_and_bst(
+        2023, 2027, 3, [](int year) { return last_sunday_of(year, 3); }, 10,
+        [](int year) { return year == 2023 ? weekday_on_or_after(year, 10, 0, 22) : last_sunday_of(year, 10); });
+}
+
 // The United States since 2007: the 2nd Sunday of March and the 1st of
 // November, at 02:00 on the clock in force.
 table_zone new_york()
@@ -288,6 +299,19 @@ std::vector<record_case> record_cases()
          -60,
          "GMT",
          "BST"},
+        // 26 October 2025, the 4th and last Sunday: 2023 says 4 and 2027
+        // says 5, both two years away.  The later year wins the tie: 5.
+        {"4th and last Sunday, the years each side two away and at odds",
+         fourth_sunday_then_last(),
+         2025,
+         0,
+         TIME_ZONE_ID_STANDARD,
+         {3, 0, 5, 1, 0, 0},
+         {10, 0, 5, 2, 0, 0},
+         0,
+         -60,
+         "GMT",
+         "BST"},
         // 25 February 2018 is the 4th and last Sunday; the last in 2032
         // (29 February, 14 years away) as well: 5.  28 October is the 4th
         // and last, and the last in 2017 (29 October): 5.
@@ -302,6 +326,27 @@ std::vector<record_case> record_cases()
          -60,
          "GMT",
          "BST"},
+        // Sydney with a winter interlude: the year starts and ends in
+        // daylight time, with four changes.  Out of it on 5 April 03:00
+        // AEDT, back in on 7 June 02:00 AEST, out on 2 August 03:00 AEDT,
+        // in on 4 October 02:00 AEST, all 1st Sundays.  The rules are the
+        // last change into daylight time and the first out of it, so that
+        // the record gives daylight time at both ends of the year.
+        {"four changes, starting and ending in daylight time",
+         {aedt,
+          {{utc(2026, 4, 4, 16 * hour), aest},
+           {utc(2026, 6, 6, 16 * hour), aedt},
+           {utc(2026, 8, 1, 16 * hour), aest},
+           {utc(2026, 10, 3, 16 * hour), aedt}}},
+         2026,
+         11 * hour,
+         TIME_ZONE_ID_DAYLIGHT,
+         {10, 0, 1, 2, 0, 0},
+         {4, 0, 1, 3, 0, 0},
+         -600,
+         -60,
+         "AEST",
+         "AEDT"},
         // Europe/Volgograd, 27 December 2020 02:00 +04 to +03: +03 is
         // standard, and the year starts in daylight time, so DaylightDate
         // is 1 January 2020 00:00 (a Wednesday).  27 December is the 4th

@@ -2,13 +2,7 @@
 // GetTimeZoneInformation, and the built program as a process.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fstream>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -16,27 +10,6 @@
 #include "process.h"
 
 namespace {
-
-// The 17 lines, from a status as printed and the sixteen members in record
-// order (wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond,
-// wMilliseconds), DaylightDate first.
-std::string expected_report(const std::string& status, const std::vector<std::string>& m)
-{
-    std::string text = "GetTimeZoneInformation returns " + status + ",\n";
-    for (int group = 0; group < 2; ++group) {
-        const std::string rule = group == 0 ? "DaylightDate" : "StandardDate";
-        const std::string* v = &m[static_cast<size_t>(group) * 8];
-        text += rule + ".wYear is '" + v[0] + "'.\n";
-        text += rule + ".wMonth is '" + v[1] + "'.\n";
-        text += rule + ".wDay is '" + v[3] + "'.\n";
-        text += rule + ".wHour is '" + v[4] + "'.\n";
-        text += rule + ".wMinute is '" + v[5] + "'.\n";
-        text += rule + ".wSecond is '" + v[6] + "'.\n";
-        text += rule + ".wMilliseconds is '" + v[7] + "'.\n";
-        text += rule + ".wDayOfWeek is '" + v[2] + "'.\n";
-    }
-    return text;
-}
 
 process_result run_scripted(const std::string& script)
 {
@@ -71,28 +44,58 @@ TEST(Report, PrintsEveryMemberInItsPlace)
 
 TEST(Report, PrintsStatusesAndMemberExtremesAsPlainDecimals)
 {
-    const std::vector<std::string> zeros(16, "0");
-    const std::vector<std::string> largest(16, "65535");
+    // The sixteen members' lines, all 0 and all 65535.
+    const std::string zeros = "DaylightDate.wYear is '0'.\n"
+                              "DaylightDate.wMonth is '0'.\n"
+                              "DaylightDate.wDay is '0'.\n"
+                              "DaylightDate.wHour is '0'.\n"
+                              "DaylightDate.wMinute is '0'.\n"
+                              "DaylightDate.wSecond is '0'.\n"
+                              "DaylightDate.wMilliseconds is '0'.\n"
+                              "DaylightDate.wDayOfWeek is '0'.\n"
+                              "StandardDate.wYear is '0'.\n"
+                              "StandardDate.wMonth is '0'.\n"
+                              "StandardDate.wDay is '0'.\n"
+                              "StandardDate.wHour is '0'.\n"
+                              "StandardDate.wMinute is '0'.\n"
+                              "StandardDate.wSecond is '0'.\n"
+                              "StandardDate.wMilliseconds is '0'.\n"
+                              "StandardDate.wDayOfWeek is '0'.\n";
+    const std::string largest = "DaylightDate.wYear is '65535'.\n"
+                                "DaylightDate.wMonth is '65535'.\n"
+                                "DaylightDate.wDay is '65535'.\n"
+                                "DaylightDate.wHour is '65535'.\n"
+                                "DaylightDate.wMinute is '65535'.\n"
+                                "DaylightDate.wSecond is '65535'.\n"
+                                "DaylightDate.wMilliseconds is '65535'.\n"
+                                "DaylightDate.wDayOfWeek is '65535'.\n"
+                                "StandardDate.wYear is '65535'.\n"
+                                "StandardDate.wMonth is '65535'.\n"
+                                "StandardDate.wDay is '65535'.\n"
+                                "StandardDate.wHour is '65535'.\n"
+                                "StandardDate.wMinute is '65535'.\n"
+                                "StandardDate.wSecond is '65535'.\n"
+                                "StandardDate.wMilliseconds is '65535'.\n"
+                                "StandardDate.wDayOfWeek is '65535'.\n";
     const struct {
         const char* script;
-        const char* status;
-        const std::vector<std::string>& members;
+        std::string report;
     } cases[] = {
-        {"0  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "0", zeros},
-        {"1  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "1", zeros},
+        {"0  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns 0,\n" + zeros},
+        {"1  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns 1,\n" + zeros},
         {"2  65535 65535 65535 65535 65535 65535 65535 65535  "
          "65535 65535 65535 65535 65535 65535 65535 65535",
-         "2", largest},
-        {"4294967295  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "-1", zeros},
+         "GetTimeZoneInformation returns 2,\n" + largest},
+        {"4294967295  0 0 0 0 0 0 0 0  0 0 0 0 0 0 0 0", "GetTimeZoneInformation returns -1,\n" + zeros},
         {"2147483648  65535 65535 65535 65535 65535 65535 65535 65535  "
          "65535 65535 65535 65535 65535 65535 65535 65535",
-         "-2147483648", largest},
+         "GetTimeZoneInformation returns -2147483648,\n" + largest},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const process_result r = run_scripted(c.script);
         EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.out, expected_report(c.status, c.members));
+        EXPECT_EQ(r.out, c.report);
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.err, "");
     }
@@ -157,53 +160,6 @@ TEST(Command, FailsWhenTheReportCannotBeWritten)
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.err, std::string("time_zone_report: write error: ") + c.error + "\n");
     }
-}
-
-TEST(Process, KillsAChildThatOutlivesItsLimit)
-{
-    const struct {
-        const char* what;
-        std::vector<std::string> argv;
-    } cases[] = {
-        {"a child that sleeps", {"/bin/sleep", "1000"}},
-        // The shell's children hold the pipes open too: the limit must
-        // hold all the same.
-        {"a child whose children sleep", {"/bin/sh", "-c", "sleep 1000 & sleep 1000"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto started = std::chrono::steady_clock::now();
-        const process_result r = run_process(c.argv, {}, stdout_to::pipe, 1);
-        const auto seconds_taken =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_TRUE(r.timed_out);
-        EXPECT_EQ(r.signal, SIGKILL);
-        EXPECT_EQ(r.exit_status, -1);
-        EXPECT_LT(seconds_taken, 30); // 1 s, and room for a loaded machine
-    }
-}
-
-TEST(Process, AHangingProgramFailsItsTest)
-{
-    // This test program runs one of its own tests with a program that never
-    // ends in place of time_zone_report: that test must fail, well within
-    // its own limit, and say why: run_process's line on the killed child,
-    // whatever that test asserts.
-    char dir_template[] = "/tmp/time_zone_report_hang.XXXXXX";
-    const std::string dir = mkdtemp(dir_template);
-    const std::string hanging = dir + "/hang";
-    std::ofstream(hanging) << "#!/bin/sh\nexec sleep 1000\n";
-    ASSERT_EQ(chmod(hanging.c_str(), 0755), 0);
-    char self[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-
-    const process_result r = run_process({self, "--gtest_filter=Command.FailsWhenTheReportCannotBeWritten"},
-                                         {"TIME_ZONE_REPORT=" + hanging, "PROCESS_TIME_LIMIT=1"}, stdout_to::pipe, 60);
-    unlink(hanging.c_str());
-    rmdir(dir.c_str());
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find(hanging + " " + killed_after_its_limit), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -234,9 +234,6 @@ if __name__ == "__main__":
             print("FAILED: CI must compare %s too, but the build needs %s" % (what, ", ".join(lacking)))
             sys.exit(1)
         if lacking:
-            print("SKIPPED: %s: the build needs %s (scripts/install-deps %s installs them)" %
-                  (what, ", ".join(lacking), option), flush=True)
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    for test, reason in result.skipped:
-        print("SKIPPED: " + test.id().rsplit(".", 1)[-1] + ": " + reason)
-    sys.exit(0 if result.wasSuccessful() else 1)
+            harness.skipped("%s: the build needs %s (scripts/install-deps %s installs them)" %
+                            (what, ", ".join(lacking), option))
+    harness.run_tests(sys.argv[:1])

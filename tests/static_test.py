@@ -42,6 +42,9 @@ SOURCE, BUILD, NATIVE = sys.argv[1:4]
 ZONEINFO = "/usr/share/zoneinfo"
 MANUAL_PAGE = "usr/share/man/man1/time_zone_report.1.gz"
 LOCALTIME_ZONE = "America/New_York"  # /etc/localtime of the root with zone data
+# Why the runs in an empty root are skipped where there is no way in.
+NO_EMPTY_ROOT = ("no way into an empty root: neither chroot (needs root) nor `unshare -r -R` (needs user "
+                 "namespaces) works here")
 # The cases: what is run, its TZ (None: unset), whether the root holds the
 # zone data, and the TZ under which the native program gives the answer.
 CASES = [
@@ -51,7 +54,6 @@ CASES = [
     ("a rule string, no zone data", "EST5EDT,M3.2.0,M11.1.0", False, "EST5EDT,M3.2.0,M11.1.0"),
     ("no TZ, no zone data, no /etc/localtime", None, False, "UTC0"),
 ]
-SKIPPED = []  # what this machine could not check, and why
 
 
 def declared_version():
@@ -158,20 +160,17 @@ class StaticProgram(unittest.TestCase):
         self.assertNotIn("(NEEDED)", headers)
 
     def test_reports_in_an_empty_root(self):
-        if self.enter is None:
-            SKIPPED.append("the runs in an empty root: neither chroot (needs root) nor `unshare -r -R` (needs user "
-                           "namespaces) works here; the program ran in place with an empty environment but TZ, "
-                           "and the cases without TZ or without zone data were not run")
-        else:
+        if self.enter is not None:
             how = [os.path.basename(self.enter[0])] + self.enter[1:]
             print("\nNOTE: the empty roots are entered with " + " ".join(how), flush=True)
         for what, tz, zone_data, native_tz in CASES:
             with self.subTest(what):
+                # Without an empty root, the program runs in place with an
+                # empty environment but TZ.
                 if self.enter is None and (tz is None or not zone_data):
-                    continue
+                    self.skipTest(NO_EMPTY_ROOT)
                 if zone_data and not all(os.path.isfile(os.path.join(ZONEINFO, z)) for z in (native_tz, LOCALTIME_ZONE)):
-                    SKIPPED.append("%s: this machine's zone data lacks %s or %s" % (what, native_tz, LOCALTIME_ZONE))
-                    continue
+                    self.skipTest("this machine's zone data lacks %s or %s" % (native_tz, LOCALTIME_ZONE))
                 expected = self.native(native_tz)
                 run = self.run_static(tz, zone_data)
                 self.assertEqual((run.returncode, run.stderr), (0, ""))
@@ -181,7 +180,7 @@ class StaticProgram(unittest.TestCase):
         # The name alone, in the root without zone data: not New York's
         # report, which this machine's zone data would give.
         if self.enter is None:
-            self.skipTest("no way into an empty root here (see test_reports_in_an_empty_root)")
+            self.skipTest(NO_EMPTY_ROOT)
         run = self.run_static("America/New_York", False)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertNotEqual(harness.read_report(run.stdout), harness.read_report(self.native("America/New_York")))
@@ -197,9 +196,4 @@ if __name__ == "__main__":
     if missing:
         harness.skip_or_fail_under_ci("the static program needs " + ", ".join(missing),
                                       "scripts/install-deps --tests installs them")
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    for test, reason in result.skipped:
-        print("SKIPPED: " + test.id().rsplit(".", 1)[-1] + ": " + reason)
-    for reason in SKIPPED:
-        print("SKIPPED: " + reason)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    harness.run_tests(sys.argv[:1])

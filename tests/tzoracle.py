@@ -190,22 +190,33 @@ def check_rules(record):
     return "status %d" % record.status
 
 
-def expected_rule_changes(year_changes, offset_start, standard):
-    """The changes the two rules must show, by the documented conventions:
-    into daylight time is from the standard (lowest) offset to any higher
-    one, out of it back to the standard offset; with more changes than one
-    pair of rules can show, the outer envelope: the first change into
-    daylight time and the last change out of it.  None where the year's
-    first instant stands in (the year starts and ends in different states)."""
+def rule_changes(year_changes, offset_start, standard):
+    """The changes each rule may show, (for DaylightDate, for StandardDate),
+    each a list, or None where the year's first instant stands in.  Into
+    daylight time is from the standard (lowest) offset to any higher one,
+    out of it back to the standard offset.  A year that starts in standard
+    time shows the first change into daylight time and, if it ends in
+    standard time, the last out of it (the outer envelope); one that starts
+    in daylight time and ends in standard time, the last change out of it.
+    Where the year starts and ends in daylight time, either rule may show
+    any change of its kind: which ones the record rules take is pinned by
+    their own table, tests/record_test.cpp, and is not restated here."""
     ups = [c for c in year_changes if c[1] == standard]
     downs = [c for c in year_changes if c[2] == standard]
     starts_in_daylight = offset_start != standard
     ends_in_daylight = year_changes[-1][2] != standard
     if not starts_in_daylight:
-        return ups[0], None if ends_in_daylight else downs[-1]
+        return [ups[0]], None if ends_in_daylight else [downs[-1]]
     if ends_in_daylight:
-        return ups[-1], downs[0]
-    return None, downs[-1]
+        return ups, downs
+    return None, [downs[-1]]
+
+
+def shown_change(year, rule, candidates, clock):
+    """The change of `candidates` on which `rule`, evaluated as Windows does
+    in `year` on the clock `clock`, lands, or None."""
+    at = rule_local_seconds(year, rule) - clock
+    return next((c for c in candidates if c[0] == at), None)
 
 
 def judge(record, year_changes, year, offset_now, offset_start):
@@ -235,16 +246,16 @@ def judge(record, year_changes, year, offset_now, offset_start):
         return kind, "status %d with offset %d in force" % (record.status, offset_now)
     if (record.bias, record.daylight_bias) != (-minutes(standard), minutes(standard - daylight)):
         return kind, "Bias %d DaylightBias %d" % (record.bias, record.daylight_bias)
-    into, out = expected_rule_changes(year_changes, offset_start, standard)
+    into, out = rule_changes(year_changes, offset_start, standard)
     # DaylightDate is read on the standard clock, StandardDate on the daylight one.
-    for name, rule, change, clock in (("DaylightDate", record.daylight, into, standard),
-                                      ("StandardDate", record.standard, out, daylight)):
-        if change is None:
+    for name, rule, candidates, clock in (("DaylightDate", record.daylight, into, standard),
+                                          ("StandardDate", record.standard, out, daylight)):
+        if candidates is None:
             if rule != first_instant_rule(year):
                 return kind, "%s %s, expected the first instant of the year" % (name, rule)
-        elif rule_local_seconds(year, rule) - clock != change[0]:
-            return kind, "%s %s gives %d, the data %d" % (name, rule, rule_local_seconds(year, rule) - clock,
-                                                         change[0])
+        elif shown_change(year, rule, candidates, clock) is None:
+            return kind, "%s %s gives %d, the data %s" % (name, rule, rule_local_seconds(year, rule) - clock,
+                                                         " or ".join(str(c[0]) for c in candidates))
     return kind, None
 
 
@@ -345,10 +356,11 @@ def judge_weeks(record, year_changes, year, offset_start, month_changes):
     if not year_changes or check_rules(record) is not None:
         return None, 0, 0
     standard, daylight = min(offsets), max(offsets)
-    into, out = expected_rule_changes(year_changes, offset_start, standard)
+    into, out = rule_changes(year_changes, offset_start, standard)
     judged = unjudged = 0
-    for name, rule, change, clock in (("DaylightDate", record.daylight, into, standard),
-                                      ("StandardDate", record.standard, out, daylight)):
+    for name, rule, candidates, clock in (("DaylightDate", record.daylight, into, standard),
+                                          ("StandardDate", record.standard, out, daylight)):
+        change = None if candidates is None else shown_change(year, rule, candidates, clock)
         if change is None or not in_last_week_of_a_4_weekday_month(change, clock):
             continue
         problem, other = judge_week(rule, change, clock, year, month_changes)

@@ -212,7 +212,8 @@ class UnderWine(unittest.TestCase):
                     if case == "full device":
                         self.assertEqual(r.stderr.replace(b"\r\n", b"\n"), full.stderr)
 
-    @unittest.skipUnless(os.access(QEMU_I386, os.X_OK), QEMU_I386 + " is not installed")
+    @unittest.skipUnless(os.access(QEMU_I386, os.X_OK),
+                         QEMU_I386 + " is not installed (scripts/install-deps --cross installs it)")
     def test_32_bit_wine_under_qemu_explicitly(self):
         # The qemu path, whichever path the kernel takes for i386 programs.
         zone = "Australia/Sydney"
@@ -233,7 +234,6 @@ if __name__ == "__main__":
     if not missing and missing_wine() and not harness.apt_offers("wine64"):
         NO_WINE.append("this release has no Wine package (apt has no wine64): "
                        "the Windows programs are built and checked, but not run")
-        print("SKIPPED: the run under Wine: " + NO_WINE[0], flush=True)
     elif not missing:
         missing = missing_wine()
     if missing:
@@ -246,9 +246,6 @@ if __name__ == "__main__":
         harness.skip_or_fail_under_ci(problem, "scripts/install-deps --windows sets this up")
     if not NO_WINE:
         print("NOTE: 32-bit Wine runs here through " + i386_path(), flush=True)
-        if not os.access(QEMU_I386, os.X_OK):
-            print("NOTE: the explicit run through qemu-i386 is skipped: " + QEMU_I386 +
-                  " is not installed (scripts/install-deps --cross installs it)", flush=True)
     for preset in BUILDS:
         harness.build_preset(SOURCE, preset, os.path.join(BUILD, preset))
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    harness.run_tests(sys.argv[:1])

@@ -8,7 +8,6 @@ PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
 comparison (1850-2100).
 """
 import os
-import struct
 import sys
 import tempfile
 import unittest
@@ -16,6 +15,7 @@ import unittest
 import harness
 import tzoracle
 from harness import utc
+from tzif_files import tzif
 
 PROBE = harness.Probe(harness.probe_from_arguments())
 SCANNING_PROBE = harness.Probe(PROBE.command, flags=["--scan-only"])
@@ -23,28 +23,9 @@ FIRST_YEAR = int(os.environ.get("PROOF_FIRST_YEAR", 1850))
 LAST_YEAR = int(os.environ.get("PROOF_LAST_YEAR", 2100))
 
 
-def tzif(version=b"2", transitions=(), types=((0, 0),), footer=b"UTC0", leap=0, tail=None):
-    """A TZif file: `transitions` as (time, type index), `types` as (UTC
-    offset, is DST), the footer (None for none), and `leap` leap-second
-    records.  `tail`, if given, replaces everything after the v2 data."""
-    names = b"AAA\0"
-
-    def block(time_format, time_size):
-        header = b"TZif" + version + b"\0" * 15 + struct.pack(
-            ">6l", 0, 0, leap, len(transitions), len(types), len(names))
-        data = b"".join(struct.pack(">" + time_format, t) for t, _ in transitions)
-        data += bytes(i for _, i in transitions)
-        data += b"".join(struct.pack(">lBB", offset, dst, 0) for offset, dst in types) + names
-        # Leap-second records a second apart from the first leap second's,
-        # 1972-07-01 00:00 UTC, each adding one to the correction.
-        data += b"".join(struct.pack(">" + time_format + "l", utc(1972, 7, 1) + i, i + 1) for i in range(leap))
-        return header + data
-
-    v1 = block("l", 4)
-    if version == b"\0":
-        return v1
-    end = b"\n" + footer + b"\n" if footer is not None else b""
-    return v1 + block("q", 8) + (end if tail is None else tail)
+# Two leap-second records, a second apart from the first leap second,
+# 1972-07-01 00:00 UTC, each adding one to the correction.
+TWO_LEAP_SECONDS = ((utc(1972, 7, 1), 1), (utc(1972, 7, 1) + 1, 2))
 
 
 class EveryZone(unittest.TestCase):
@@ -73,8 +54,7 @@ class EveryZone(unittest.TestCase):
     def test_slim_data(self):
         source = os.path.join(tzoracle.zoneinfo_dir(), "tzdata.zi")
         if not os.path.exists(source):
-            print("SKIPPED: slim data: no %s to build it from" % source)
-            return
+            self.skipTest("no %s to build the slim data from" % source)
         with tempfile.TemporaryDirectory() as slim:
             harness.zic(source, slim, bloat="slim")
             env = dict(os.environ, TZDIR=slim)
@@ -86,8 +66,7 @@ class EveryZone(unittest.TestCase):
         right = os.path.join(tzoracle.zoneinfo_dir(), "right")
         names = ["right/" + n for n in tzoracle.zone_names() if os.path.isfile(os.path.join(right, n))]
         if not names:
-            print("SKIPPED: leap-second zones: no %s in the zone data" % right)
-            return
+            self.skipTest("no %s in the zone data (Debian 13 ships it in tzdata-legacy)" % right)
         self.assertEqual(self.differ(PROBE, SCANNING_PROBE, names)[:20], [])
 
 
@@ -147,7 +126,8 @@ class HandMadeFiles(unittest.TestCase):
         ("type index 200 of two, third of sixteen", tzif(transitions=tuple(
             (utc(1910 + i, 1, 1), 200 if i == 2 else i % 2) for i in range(16)), types=(JST, OLD_DST)), None),
         ("version 1", tzif(version=b"\0", transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST)), []),
-        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9", leap=2), []),
+        ("leap seconds", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b"JST-9",
+                              leaps=TWO_LEAP_SECONDS), []),
         # A version 2 file must have at least two bytes of footer.
         ("no footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=None), None),
         ("empty footer", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), footer=b""), []),
@@ -156,7 +136,8 @@ class HandMadeFiles(unittest.TestCase):
                                        tail=b"\nJST-9\nJST-9\n"), []),
         ("footer too long", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
                                  footer=b"<" + b"A" * 200 + b">-9"), []),
-        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:120], None),
+        # Cut 6 bytes into the version 2 block's transition times.
+        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:128], None),
         ("not TZif", b"#!/bin/sh\n" * 20, None),
     ]
     YEAR_2026 = (utc(2025, 12, 30), utc(2027, 1, 2))
@@ -201,6 +182,13 @@ class CraftedFiles(unittest.TestCase):
         ("duplicate transitions", tzif(transitions=((utc(2026, 3, 29, 1), 1), (utc(2026, 3, 29, 1), 2),
                                                     (utc(2026, 10, 25, 1), 0)), types=(STD, DST, MORE),
                                        footer=b"AAA-1")),
+        # 2026 starts and ends in daylight time, with four changes between:
+        # each rule must show one of them, of its kind (which ones is
+        # record_test's).
+        ("four changes, in daylight time at both ends",
+         tzif(transitions=((utc(2025, 10, 5, 1), 1), (utc(2026, 4, 5, 1), 0), (utc(2026, 6, 7, 1), 1),
+                           (utc(2026, 8, 2, 1), 0), (utc(2026, 10, 4, 1), 1), (utc(2027, 4, 4, 1), 0)),
+              types=(STD, DST), footer=b"AAA-1")),
         ("first transition inside the window", tzif(transitions=((utc(2026, 4, 5, 1), 1), (utc(2026, 10, 4, 1), 0)),
                                                     types=(DST, STD), footer=b"AAA-1")),
     ]
@@ -219,4 +207,4 @@ class CraftedFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    harness.run_tests()

@@ -1,0 +1,88 @@
+"""The tests' own machinery, apart from the program's tests: how a test
+run ends and says what it skipped (harness.run_tests), instants written as
+UTC dates (harness.utc), and the TZif writer (tzif_files.py) against the
+oracle's reader (tzoracle.read_tzif), which must agree.
+
+Usage: harness_test.py
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+import harness
+import tzoracle
+from harness import utc
+from tzif_files import tzif
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run_script(body):
+    """(exit status, SKIPPED lines) of a script of unittest tests, `body`,
+    run by harness.run_tests."""
+    script = "import sys, unittest\nsys.path.insert(0, %r)\nimport harness\n%s\nharness.run_tests()\n" % (
+        HERE, body)
+    r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    return r.returncode, [line for line in r.stdout.splitlines() if line.startswith("SKIPPED: ")]
+
+
+PASSES = textwrap.dedent("""
+    class T(unittest.TestCase):
+        def test_passes(self):
+            pass
+    """)
+
+
+class RunTests(unittest.TestCase):
+    def test_exit_status_and_skipped_lines(self):
+        cases = [
+            ("nothing skipped", PASSES, 0, []),
+            ("a part skipped", 'harness.skipped("a part: no such tool")\n' + PASSES, 77,
+             ["SKIPPED: a part: no such tool"]),
+            ("a test and a subtest skipped", textwrap.dedent("""
+                class T(unittest.TestCase):
+                    def test_skipped(self):
+                        self.skipTest("no such file")
+                    def test_with_a_subtest_skipped(self):
+                        with self.subTest("one"):
+                            self.skipTest("no such zone")
+                """), 77, ["SKIPPED: T.test_skipped: no such file",
+                           "SKIPPED: T.test_with_a_subtest_skipped [one]: no such zone"]),
+            ("a failure beside a skip", textwrap.dedent("""
+                class T(unittest.TestCase):
+                    def test_fails(self):
+                        self.fail()
+                    def test_skipped(self):
+                        self.skipTest("no such file")
+                """), 1, ["SKIPPED: T.test_skipped: no such file"]),
+        ]
+        for what, body, status, lines in cases:
+            with self.subTest(what):
+                self.assertEqual(run_script(body), (status, lines))
+
+
+class Instants(unittest.TestCase):
+    def test_utc_to_the_second(self):
+        # London's clocks go forward at 01:00 UTC on 29 March 2026, which
+        # the pinned records straddle to the second (pinned.py).
+        self.assertEqual((utc(2026, 3, 29, 0, 59, 59), utc(2026, 3, 29, 1)), (1774745999, 1774746000))
+
+
+class TzifWriter(unittest.TestCase):
+    def test_the_oracle_reads_what_the_writer_wrote(self):
+        transitions = ((utc(2026, 3, 29, 1), 1), (utc(2026, 10, 25, 1), 0))
+        for version in (b"\0", b"2"):
+            with self.subTest(version=version), tempfile.NamedTemporaryFile() as f:
+                f.write(tzif(transitions=transitions, types=((0, 0), (3600, 1, 4)), version=version,
+                             footer=b"GMT0BST,M3.5.0/1,M10.5.0"))
+                f.flush()
+                changes, footer = tzoracle.read_tzif(f.name)
+                self.assertEqual(changes, [(utc(2026, 3, 29, 1), 0, 3600), (utc(2026, 10, 25, 1), 3600, 0)])
+                self.assertEqual(footer, "" if version == b"\0" else "GMT0BST,M3.5.0/1,M10.5.0")
+
+
+if __name__ == "__main__":
+    harness.run_tests(sys.argv[:1])
