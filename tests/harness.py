@@ -2,8 +2,9 @@
 path from the command line, the one client of tz_probe (Probe) and the one
 reader of its records (Record) and of the program's report (read_report),
 a pool of workers, zic, running a script's tests and skipping what this
-machine cannot run (one way: exit 77, which ctest counts as a skip, with a
-SKIPPED line for each skip that says what is missing), asking apt whether
+machine cannot run (one way: a SKIPPED line for each skip that says what
+is missing, and exit 77, which ctest counts as a skip, where everything
+was skipped), asking apt whether
 it has a package, and building one of the source's presets.
 """
 import concurrent.futures
@@ -209,29 +210,30 @@ def skip_or_fail_under_ci(problem, how_to_fix):
 
 # The parts of this run that are no unittest test and could not run, each
 # already said on a SKIPPED line (skipped); run_tests counts them.
-SKIPPED_PARTS = []
 
 
 def skipped(what_is_missing):
     """Says on a SKIPPED line that a part of this run that is no unittest
-    test could not run, and what this machine lacks for it; run_tests then
-    ends the run with SKIPPED.  Within a unittest test, skipTest does the
-    same."""
+    test could not run, and what this machine lacks for it.  Within a
+    unittest test, skipTest does the same."""
     print("SKIPPED: " + what_is_missing, flush=True)
-    SKIPPED_PARTS.append(what_is_missing)
 
 
 def run_tests(argv=None):
     """Runs this script's unittest tests, verbosely, with `argv` as
     unittest's command line (sys.argv if None), and ends the process: 1 if
-    any failed; else SKIPPED if any test, subtest or part (skipped) was
-    skipped, each on a SKIPPED line with its reason; else 0."""
+    any failed; else SKIPPED, which ctest counts as not run, if every test
+    was skipped whole; else 0.  Every skip, of a test, a subtest or a part
+    (skipped), is on a SKIPPED line with its reason, whatever the status:
+    a run that tested something passed, and says what it left out."""
     result = unittest.main(argv=argv, verbosity=2, exit=False).result
     for test, reason in result.skipped:
         print("SKIPPED: %s: %s" % (test.id().removeprefix("__main__."), reason), flush=True)
     if not result.wasSuccessful():
         sys.exit(1)
-    sys.exit(SKIPPED if result.skipped or SKIPPED_PARTS else 0)
+    # A subtest's skip names its test in test_case; a whole test's does not.
+    skipped_whole = sum(1 for test, _ in result.skipped if not hasattr(test, "test_case"))
+    sys.exit(SKIPPED if skipped_whole == result.testsRun else 0)
 
 
 def apt_offers(package):

@@ -40,17 +40,25 @@ class RunTests(unittest.TestCase):
     def test_exit_status_and_skipped_lines(self):
         cases = [
             ("nothing skipped", PASSES, 0, []),
-            ("a part skipped", 'harness.skipped("a part: no such tool")\n' + PASSES, 77,
+            ("a part skipped, a test run", 'harness.skipped("a part: no such tool")\n' + PASSES, 0,
              ["SKIPPED: a part: no such tool"]),
-            ("a test and a subtest skipped", textwrap.dedent("""
+            ("a test and a subtest skipped, the subtest's test run", textwrap.dedent("""
                 class T(unittest.TestCase):
                     def test_skipped(self):
                         self.skipTest("no such file")
                     def test_with_a_subtest_skipped(self):
                         with self.subTest("one"):
                             self.skipTest("no such zone")
-                """), 77, ["SKIPPED: T.test_skipped: no such file",
-                           "SKIPPED: T.test_with_a_subtest_skipped [one]: no such zone"]),
+                """), 0, ["SKIPPED: T.test_skipped: no such file",
+                          "SKIPPED: T.test_with_a_subtest_skipped [one]: no such zone"]),
+            ("every test skipped whole", textwrap.dedent("""
+                class T(unittest.TestCase):
+                    def test_skipped(self):
+                        self.skipTest("no such file")
+                    def test_also_skipped(self):
+                        self.skipTest("no such tool")
+                """), 77, ["SKIPPED: T.test_also_skipped: no such tool",
+                           "SKIPPED: T.test_skipped: no such file"]),
             ("a failure beside a skip", textwrap.dedent("""
                 class T(unittest.TestCase):
                     def test_fails(self):
