@@ -8,8 +8,8 @@
 // file it rejects, or cannot open, makes it read TZ as a rule string
 // instead; with TZ unset, or naming /etc/localtime, it then uses UTC.  A
 // rule string that names a daylight time but gives no rules takes its
-// changes from the file "posixrules" where there is one (not followed
-// here: the year is then scanned).
+// changes from the file "posixrules" where it reads one with two types or
+// more (not followed here: the year is then scanned).
 //
 // Of a file, it checks what is below, in its order: a file it rejects must
 // be rejected here, and one it reads must be read here, byte for byte the
@@ -334,8 +334,7 @@ bool takes_posixrules(zone_file_bytes* bytes)
 // takes its data from then on, which is not followed.  Where it does not,
 // the footer has the default rules, and glibc drops the file's table:
 // from then on it gives the footer's answer at every instant, before the
-// last transition too (the C library's answers then disagree with the map
-// there, and the year is scanned).
+// last transition too (followed by use_zone_file and table_dropped_by).
 bool footer_followed(const glibc_zone& zone)
 {
     if (!rules_of(zone).wants_default_rules)
@@ -379,7 +378,8 @@ bool utc_year_fits_tm(seconds_t instant)
 
 // __tzfile_compute's search for the transition in force at `instant`, with
 // transition(0) <= instant < transition(n - 1): the index after it.
-// Returns 0 where glibc would read outside its table.
+// Returns 0 where glibc would read outside its table, or where its
+// arithmetic overflows.
 int64_t glibc_search(const tzif_table& file, seconds_t instant)
 {
     const int64_t n = file.time_count;

@@ -45,7 +45,7 @@ namespace {
 const int longest_rule_name = 6;
 // musl's NAME_MAX: the longest zone name it looks up in its search path.
 const size_t longest_zone_name = 255;
-// musl's PATH_MAX: a longer TZ is read as "UTC".
+// musl's PATH_MAX + 1: a longer TZ is read as "UTC".
 const size_t longest_tz = 4096 + 1;
 // musl's average Gregorian year, for its first guess at an instant's year.
 const seconds_t average_year = 31556952;

@@ -83,8 +83,9 @@ void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
 // that is not daylight time, or the first of all.
 int tzif_first_standard_type(const tzif_table& table);
 
-// The index of the first transition after `instant`, in a table in order
-// (the transitions in a window below; glibc's reading's own search).
+// The index of the first transition after `instant` (time_count where
+// none is), in a table in order (the transitions in a window below;
+// glibc's reading's own search).
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
 // Adds the table's transitions in (first, last] to the candidates (see
