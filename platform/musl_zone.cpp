@@ -324,9 +324,9 @@ seconds_t year_to_secs(int64_t year, bool* is_leap)
     return days_from_civil(y, 1, 1) * seconds_per_day;
 }
 
-// musl's year of `instant` (since 1900) for its rules: its first guess,
-// corrected, where at the first second of a year the guess may stay on
-// the year before.
+// The year of `instant` (since 1900) that musl's __secs_to_zone takes the
+// rules of: its first guess, corrected, where at the first second of a
+// year the guess may stay on the year before.
 int64_t rule_year(seconds_t instant)
 {
     bool is_leap;
@@ -583,8 +583,8 @@ count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t l
     if (zone.bytes == nullptr) {
         known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
     } else if (n > 0) {
-        // In a table in order: its times in the window, and the rules from
-        // the last on (at every instant, with one transition).
+        // Its times in the window, and the rules from the last on (at
+        // every instant, with one transition or in a table out of order).
         tzif_add_transitions(file, first, last, candidates, capacity, &count);
         const seconds_t final_transition = tzif_time(file, n - 1);
         if (!file.in_order || n == 1)

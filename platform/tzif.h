@@ -89,8 +89,8 @@ int tzif_first_standard_type(const tzif_table& table);
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
 // Adds the table's transitions in (first, last] to the candidates (see
-// add_candidate); in a table out of order, every transition, since a
-// search may find any of them.
+// add_candidate): in a table in order those a search finds there, in a
+// table out of order each one, looked at in turn.
 void tzif_add_transitions(const tzif_table& table, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                           int* count);
 
