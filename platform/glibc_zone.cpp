@@ -50,7 +50,7 @@ enum tzif_verdict {
 };
 
 // True if each of the `count` type indexes is below `type_count`.  Eight
-// are tested at once, as the bytes of one word, where the count is at most
+// are tested at once, as the bytes of one word, where type_count is 1 to
 // 128: adding 128 - type_count to a byte sets its high bit exactly where it
 // is type_count or more, and no byte below 128 carries into the next (one
 // of 128 or more has its high bit set already, and fails whatever it
@@ -348,7 +348,7 @@ bool footer_followed(const glibc_zone& zone)
 }
 
 // A rule string.  Without rules, glibc takes the changes from the file
-// "posixrules" where it reads one, each moved by the difference between
+// "posixrules" where it reads one of two types or more, each moved by the difference between
 // the string's offsets and the file's; that is not followed here, and the
 // year is scanned.  Without that file, the string has the default rules.
 void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)

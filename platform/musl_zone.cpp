@@ -219,7 +219,8 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
     return static_cast<int64_t>(skip) + 2 * tzif_header_size;
 }
 
-// The table of the file: false where musl would read a type outside it.
+// The table of the file: false where musl would read outside the file (its
+// counts past its end or wrapping, a type outside it).
 // A name outside it musl never reads itself: it hands it out, as
 // tm_zone, and the map goes on without it, but zone->names_outside is
 // set, as it is wherever the table cannot be told.
@@ -270,7 +271,8 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
 
 // Without a footer: standard and daylight time from the first type of
 // each.  musl negates the standard offset as an unsigned and keeps it in a
-// long, so that a positive one becomes 2^32 less than its negative.
+// long, so that the seconds west of a positive one come out 2^32 more than
+// they are.
 void rules_from_types(musl_zone* zone)
 {
     const tzif_table& file = zone->file;
@@ -511,7 +513,8 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
 // Reads the file at `fd` as musl maps it, whole, and as do_tzset reads
 // it: a file that does not start with "TZif", or is shorter than a header,
 // is the rule string "UTC".  False where musl would read outside the file
-// (its answers then cannot be told).
+// (its answers then cannot be told), or where the file is not read (over
+// largest_zone_file, or unreadable).
 bool read_mapped_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
 {
     bool is_directory = false;
