@@ -220,8 +220,8 @@ int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_
     return file_size;
 }
 
-// Reads the bytes glibc reads of the zone file at `fd`, as its headers
-// say, and what glibc makes of them.
+// Reads the bytes __tzfile_read reads of the zone file at `fd`, as its
+// headers say, and what it makes of them.
 tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
     // fstat, as glibc's own: a file past version 1 is read by its size, and
@@ -364,8 +364,9 @@ int64_t utc_year(seconds_t instant)
     return civil_from_days(floor_div(instant, seconds_per_day)).year;
 }
 
-// glibc converts an instant to a UTC date first; past an int's years it
-// cannot, and a file then keeps its last type.
+// Past the last transition, __tzfile_compute converts an instant to a UTC
+// date first (__offtime); past an int's years it cannot, and a file then
+// keeps its last type.
 bool utc_year_fits_tm(seconds_t instant)
 {
     // 2^55 seconds, about 1.1 billion years, is well inside an int's years.

@@ -374,8 +374,10 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
     return true;
 }
 
-// The instants musl's two rules take effect in its rule year `year`:
-// daylight time at *to_daylight, standard time at *to_standard.
+// The instants musl's two rules take effect in its rule year `year`, as
+// __secs_to_zone computes them: daylight time at *to_daylight, standard
+// time at *to_standard; false where rule_to_secs fails or the year is
+// beyond an int.
 bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
 {
     if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||

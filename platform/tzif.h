@@ -79,8 +79,9 @@ zone_data_type tzif_type(const tzif_table& table, int type);
 // table.
 void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
 
-// The type both C libraries use before the first transition: the first
-// that is not daylight time, or the first of all.
+// The type both C libraries use before the first transition (glibc's
+// __tzfile_compute, musl's scan_trans): the first that is not daylight
+// time, or the first of all.
 int tzif_first_standard_type(const tzif_table& table);
 
 // The index of the first transition after `instant` (time_count where
