@@ -44,8 +44,8 @@ struct glibc_rules {
     mutable glibc_year_changes kept[years_kept];
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
-    // if it reads one; `rule` holds the defaults, M3.2.0,M11.1.0, that it
-    // uses otherwise.
+    // if it reads one with two types or more; `rule` holds the defaults,
+    // M3.2.0,M11.1.0, that it uses otherwise.
     bool wants_default_rules;
 };
 
@@ -54,7 +54,9 @@ void read_glibc_tz_string(const char* tz, glibc_rules* rules);
 
 // The instants at which glibc's two rules take effect in `year`, a year of
 // UTC, as glibc's compute_change computes them; false where glibc cannot (a
-// year beyond its int, or a rule left unusable by a malformed string).
+// year beyond its int, a month outside 1-12, which glibc looks up outside
+// its table, or year 0 for a rule not read whole, where glibc's answer depends
+// on the years asked before).
 bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
 // The rule in force at `instant` into *rule, 0 for standard time and 1 for

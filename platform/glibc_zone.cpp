@@ -8,8 +8,8 @@
 // file it rejects, or cannot open, makes it read TZ as a rule string
 // instead; with TZ unset, or naming /etc/localtime, it then uses UTC.  A
 // rule string that names a daylight time but gives no rules takes its
-// changes from the file "posixrules" where there is one (not followed
-// here: the year is then scanned).
+// changes from the file "posixrules" where it reads one with two types or
+// more (not followed here: the year is then scanned).
 //
 // Of a file, it checks what is below, in its order: a file it rejects must
 // be rejected here, and one it reads must be read here, byte for byte the
@@ -50,7 +50,7 @@ enum tzif_verdict {
 };
 
 // True if each of the `count` type indexes is below `type_count`.  Eight
-// are tested at once, as the bytes of one word, where the count is at most
+// are tested at once, as the bytes of one word, where type_count is 1 to
 // 128: adding 128 - type_count to a byte sets its high bit exactly where it
 // is type_count or more, and no byte below 128 carries into the next (one
 // of 128 or more has its high bit set already, and fails whatever it
@@ -220,8 +220,8 @@ int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_
     return file_size;
 }
 
-// Reads the bytes glibc reads of the zone file at `fd`, as its headers
-// say, and what glibc makes of them.
+// Reads the bytes __tzfile_read reads of the zone file at `fd`, as its
+// headers say, and what it makes of them.
 tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
     // fstat, as glibc's own: a file past version 1 is read by its size, and
@@ -334,8 +334,7 @@ bool takes_posixrules(zone_file_bytes* bytes)
 // takes its data from then on, which is not followed.  Where it does not,
 // the footer has the default rules, and glibc drops the file's table:
 // from then on it gives the footer's answer at every instant, before the
-// last transition too (the C library's answers then disagree with the map
-// there, and the year is scanned).
+// last transition too (followed by use_zone_file and table_dropped_by).
 bool footer_followed(const glibc_zone& zone)
 {
     if (!rules_of(zone).wants_default_rules)
@@ -349,7 +348,7 @@ bool footer_followed(const glibc_zone& zone)
 }
 
 // A rule string.  Without rules, glibc takes the changes from the file
-// "posixrules" where it reads one, each moved by the difference between
+// "posixrules" where it reads one of two types or more, each moved by the difference between
 // the string's offsets and the file's; that is not followed here, and the
 // year is scanned.  Without that file, the string has the default rules.
 void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)
@@ -365,8 +364,9 @@ int64_t utc_year(seconds_t instant)
     return civil_from_days(floor_div(instant, seconds_per_day)).year;
 }
 
-// glibc converts an instant to a UTC date first; past an int's years it
-// cannot, and a file then keeps its last type.
+// Past the last transition, __tzfile_compute converts an instant to a UTC
+// date first (__offtime); past an int's years it cannot, and a file then
+// keeps its last type.
 bool utc_year_fits_tm(seconds_t instant)
 {
     // 2^55 seconds, about 1.1 billion years, is well inside an int's years.
@@ -379,7 +379,8 @@ bool utc_year_fits_tm(seconds_t instant)
 
 // __tzfile_compute's search for the transition in force at `instant`, with
 // transition(0) <= instant < transition(n - 1): the index after it.
-// Returns 0 where glibc would read outside its table.
+// Returns 0 where glibc would read outside its table, or where its
+// arithmetic overflows.
 int64_t glibc_search(const tzif_table& file, seconds_t instant)
 {
     const int64_t n = file.time_count;

@@ -10,14 +10,16 @@ enum class layer_failure {
     // The C library cannot convert an instant asked: it cannot describe
     // the interval.
     unconvertible_instant,
-    // No memory for what was found.
+    // No memory for what was found, or no window that holds the year
+    // (ever larger offsets).
     no_room,
     // The C library's answers changed between two scans of one window (its
     // data replaced meanwhile).
     answers_changed,
     // The map cannot tell where the C library's answer changes (its data
     // is not followed, it would read outside it, or its answer depends on
-    // what it was asked before): the year is scanned instead.
+    // what it was asked before), or the C library's answers are not the
+    // map's: the year is scanned instead.
     map_cannot_tell,
     // The C library's data would change at one of the window's questions:
     // its answers before that question and after it are of different

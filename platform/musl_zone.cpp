@@ -45,7 +45,7 @@ namespace {
 const int longest_rule_name = 6;
 // musl's NAME_MAX: the longest zone name it looks up in its search path.
 const size_t longest_zone_name = 255;
-// musl's PATH_MAX: a longer TZ is read as "UTC".
+// musl's PATH_MAX + 1: a longer TZ is read as "UTC".
 const size_t longest_tz = 4096 + 1;
 // musl's average Gregorian year, for its first guess at an instant's year.
 const seconds_t average_year = 31556952;
@@ -219,7 +219,8 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
     return static_cast<int64_t>(skip) + 2 * tzif_header_size;
 }
 
-// The table of the file: false where musl would read a type outside it.
+// The table of the file: false where musl would read outside the file (its
+// counts past its end or wrapping, a type outside it).
 // A name outside it musl never reads itself: it hands it out, as
 // tm_zone, and the map goes on without it, but zone->names_outside is
 // set, as it is wherever the table cannot be told.
@@ -270,7 +271,8 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
 
 // Without a footer: standard and daylight time from the first type of
 // each.  musl negates the standard offset as an unsigned and keeps it in a
-// long, so that a positive one becomes 2^32 less than its negative.
+// long, so that the seconds west of a positive one come out 2^32 more than
+// they are.
 void rules_from_types(musl_zone* zone)
 {
     const tzif_table& file = zone->file;
@@ -324,9 +326,9 @@ seconds_t year_to_secs(int64_t year, bool* is_leap)
     return days_from_civil(y, 1, 1) * seconds_per_day;
 }
 
-// musl's year of `instant` (since 1900) for its rules: its first guess,
-// corrected, where at the first second of a year the guess may stay on
-// the year before.
+// The year of `instant` (since 1900) that musl's __secs_to_zone takes the
+// rules of: its first guess, corrected, where at the first second of a
+// year the guess may stay on the year before.
 int64_t rule_year(seconds_t instant)
 {
     bool is_leap;
@@ -372,8 +374,10 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
     return true;
 }
 
-// The instants musl's two rules take effect in its rule year `year`:
-// daylight time at *to_daylight, standard time at *to_standard.
+// The instants musl's two rules take effect in its rule year `year`, as
+// __secs_to_zone computes them: daylight time at *to_daylight, standard
+// time at *to_standard; false where rule_to_secs fails or the year is
+// beyond an int.
 bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
 {
     if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||
@@ -511,7 +515,8 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
 // Reads the file at `fd` as musl maps it, whole, and as do_tzset reads
 // it: a file that does not start with "TZif", or is shorter than a header,
 // is the rule string "UTC".  False where musl would read outside the file
-// (its answers then cannot be told).
+// (its answers then cannot be told), or where the file is not read (over
+// largest_zone_file, or unreadable).
 bool read_mapped_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
 {
     bool is_directory = false;
@@ -583,8 +588,8 @@ count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t l
     if (zone.bytes == nullptr) {
         known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
     } else if (n > 0) {
-        // In a table in order: its times in the window, and the rules from
-        // the last on (at every instant, with one transition).
+        // Its times in the window, and the rules from the last on (at
+        // every instant, with one transition or in a table out of order).
         tzif_add_transitions(file, first, last, candidates, capacity, &count);
         const seconds_t final_transition = tzif_time(file, n - 1);
         if (!file.in_order || n == 1)

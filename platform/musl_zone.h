@@ -46,8 +46,9 @@ struct musl_zone {
 // not read), or the rule string it parses.  In a secure process, where
 // musl refuses some names, nothing is followed.  `first_asked` is not
 // needed: musl's data does not change with the questions.  Whether the load
-// fails or not, zone->names_outside says whether musl's names can be read
-// (false in a secure process, where none is checked).
+// fails or not, zone->names_outside says whether musl's names may lie
+// outside its data, not to be read (false in a secure process, where none
+// is checked).
 layer_failure load_musl_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, musl_zone* zone);
 
 // The zone file at `fd`, as do_tzset reads the file it maps under a TZ
@@ -65,7 +66,8 @@ bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type
 bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after);
 
 // The table's transitions, and each rule year's two changes, first second
-// and the one after.
+// and the one after: from the last transition on, or at every instant in
+// a table out of order or of one transition, or without a file.
 count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
                              int capacity);
 

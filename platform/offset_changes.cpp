@@ -1,7 +1,7 @@
 // The change finders: one samples an interval on quarter hours, one scan
 // step apart, and bisects between two samples that differ (as zdump's
-// "hunt" does); the other asks at given instants only, where a zone file
-// says the offset can change.
+// "hunt" does); the other asks at given instants only, where the map of
+// the zone data says the offset can change.
 #include "offset_changes.h"
 
 namespace posix_tz {

@@ -84,7 +84,8 @@ struct known_answer {
 // an instant of the interval that cannot be converted fails the search
 // (the caller need not ask where every instant surely converts).  Where
 // `known` is given (only where the clock runs with the instant: no leap
-// seconds), the candidate before it, or `first`, is not asked again.
+// seconds), the candidate before it, or `first` unless `ask_ends`, is not
+// asked again.
 int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
                            const seconds_t* candidates, int candidate_count, bool ask_ends, const known_answer* known,
                            offset_change* changes, int capacity);

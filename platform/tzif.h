@@ -79,17 +79,19 @@ zone_data_type tzif_type(const tzif_table& table, int type);
 // table.
 void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
 
-// The type both C libraries use before the first transition: the first
-// that is not daylight time, or the first of all.
+// The type both C libraries use before the first transition (glibc's
+// __tzfile_compute, musl's scan_trans): the first that is not daylight
+// time, or the first of all.
 int tzif_first_standard_type(const tzif_table& table);
 
-// The index of the first transition after `instant`, in a table in order
-// (the transitions in a window below; glibc's reading's own search).
+// The index of the first transition after `instant` (time_count where
+// none is), in a table in order (the transitions in a window below;
+// glibc's reading's own search).
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
 // Adds the table's transitions in (first, last] to the candidates (see
-// add_candidate); in a table out of order, every transition, since a
-// search may find any of them.
+// add_candidate): in a table in order those a search finds there, in a
+// table out of order each one, looked at in turn.
 void tzif_add_transitions(const tzif_table& table, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                           int* count);
 

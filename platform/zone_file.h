@@ -19,14 +19,14 @@ const int largest_zone_file = 1 << 20;
 typedef scratch_array<unsigned char, 8192> zone_file_bytes;
 
 // The size of the regular file at `fd`: -1 if it is not one, or cannot be
-// asked.  What the C library read from anything else (a device, a pipe)
-// cannot be read again.
+// asked; *is_directory set where it can.  What the C library read from
+// anything else (a device, a pipe) cannot be read again.
 int64_t regular_file_size(int fd, bool* is_directory);
 
-// Reads the file's bytes from `have` up to `wanted` (at most
-// largest_zone_file) into `bytes`; returns how many of its first bytes
-// `bytes` then holds (fewer where the file ends sooner), or -1 if it cannot
-// be read.
+// Reads the file's bytes from `have` up to `wanted` into `bytes`; returns
+// how many of its first bytes `bytes` then holds (fewer where the file ends
+// sooner), or -1 if it cannot be read, `wanted` is over largest_zone_file,
+// or there is no memory for it.
 int64_t read_file_bytes(int fd, zone_file_bytes* bytes, int64_t have, int64_t wanted);
 
 } // namespace posix_tz

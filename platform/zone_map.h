@@ -4,10 +4,11 @@
 // asked only where its offset can change.  The map is never the
 // source of an offset: every offset in the record is the C library's.
 // Its answers are checked against the map where it is asked (the instant
-// asked about, the window's first second, each of the map's changes), so
-// that a map seen there not to describe the data the C library uses (a
+// asked about; where the map has changes in the window, its first second
+// and each change, but the one the answer at the instant asked stands for),
+// so that a map seen there not to describe the data the C library uses (a
 // file replaced since the C library read it) is dropped, not used; a
-// difference between those instants is not seen.
+// difference elsewhere is not seen.
 #ifndef ZONE_MAP_H
 #define ZONE_MAP_H
 

@@ -30,7 +30,8 @@
 //       be told.
 //   bool READING_types_around(const READING_zone& zone, seconds_t instant,
 //                             zone_data_type* before, zone_data_type* after);
-//       The types at the second before `instant` and at it.
+//       The types at the second before `instant` and at it; false where
+//       either cannot be told.
 //   count_result READING_candidates(const READING_zone& zone, seconds_t first,
 //                                   seconds_t last, seconds_t* candidates, int capacity);
 //       How many instants in (first, last] the C library's answer can change
