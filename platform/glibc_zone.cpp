@@ -233,7 +233,15 @@ tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
         return tzif_rejected; // glibc's read fails: TZ is a rule string
     if (file_size < 0)
         return tzif_unknown;
+    // The whole file in one read where its size fits the bytes on hand: a
+    // file past version 1 is read to its size, as glibc reads it, and of a
+    // version 1 file only what its header says is looked at.
     int64_t have = 0;
+    if (file_size > 0 && file_size <= bytes->capacity) {
+        have = read_file_bytes(fd, bytes, 0, file_size);
+        if (have < 0)
+            return tzif_rejected; // glibc's reads fail alike
+    }
     for (;;) {
         const int64_t wanted = size_glibc_reads(bytes->items, have, file_size);
         if (wanted <= have)

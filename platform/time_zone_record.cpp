@@ -109,72 +109,124 @@ const char* abbreviation_of(const offset_change* changes, int count, long offset
     return "";
 }
 
+// Finds the instant at which the C library's clock, read on a clock
+// `clock_offset` seconds east of UTC, shows `reading`: *instant, and the
+// C library's local time there, *type.  The instant is the reading less
+// the clock's offset, unless the C library's clock runs apart from the
+// instant by leap seconds: its own clock fields then say by how much, and
+// the instant is moved once.  False where it is not found.
+bool find_reading(const local_time_source& source, seconds_t reading, long clock_offset, seconds_t* instant,
+                  local_time_type* type)
+{
+    *instant = reading - clock_offset;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!local_time_at(source, *instant, type))
+            return false;
+        const seconds_t on_clock = type->clock - type->utc_offset + clock_offset;
+        if (on_clock == reading)
+            return true;
+        *instant += reading - on_clock;
+    }
+    return false;
+}
+
 // True if the C library's offset changes from `before` to `after` exactly
 // when a clock `clock_offset` seconds east of UTC reads `reading`.  The
 // C library is asked, not the zone data the layer read: that file may have
 // been replaced since the C library read its own (a tzdata upgrade renames
 // new files into place), and outside the year's window nothing would
-// show it.  The instant is the reading less the clock's offset, unless the
-// C library's clock runs apart from the instant by leap seconds: its own
-// clock fields then say by how much, and the instant is moved once.  The
-// instant itself is asked first: in most years the offset has not changed
-// there.
+// show it.  The reading itself is asked first: where the offset there is
+// not yet `after`, one conversion rules it out.
 bool offset_changes_at_reading(const local_time_source& source, seconds_t reading, long clock_offset, long before,
                                long after)
 {
-    seconds_t instant = reading - clock_offset;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        local_time_type type;
-        if (!local_time_at(source, instant, &type))
-            return false;
-        const seconds_t on_clock = type.clock - type.utc_offset + clock_offset;
-        if (on_clock == reading) {
-            local_time_type previous;
-            return type.utc_offset == after && local_time_at(source, instant - 1, &previous) &&
-                   previous.utc_offset == before;
-        }
-        instant += reading - on_clock;
-    }
-    return false;
+    seconds_t instant;
+    local_time_type type, previous;
+    return find_reading(source, reading, clock_offset, &instant, &type) && type.utc_offset == after &&
+           local_time_at(source, instant - 1, &previous) && previous.utc_offset == before;
+}
+
+// The same, the second before the reading asked first: where the offset
+// there is no longer `before` (a rule that changed a week earlier), one
+// conversion rules the reading out.
+bool offset_changes_at_reading_second_before_first(const local_time_source& source, seconds_t reading,
+                                                   long clock_offset, long before, long after)
+{
+    seconds_t instant;
+    local_time_type type, next;
+    return find_reading(source, reading - 1, clock_offset, &instant, &type) && type.utc_offset == before &&
+           local_time_at(source, instant + 1, &next) && next.utc_offset == after;
+}
+
+// The 5th `day.weekday` of the month `day.month` in `year`, at
+// `time_of_day`, as seconds since 1970-01-01 00:00 on the clock, into
+// *fifth; false if the month has no 5th such weekday that year.
+bool fifth_weekday(year_t year, const day_in_month& day, seconds_t time_of_day, seconds_t* fifth)
+{
+    const days_t first_of_month = days_from_civil(year, day.month, 1);
+    const unsigned first = 1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
+    if (first + fourth_occurrence * days_per_week > days_in_month(year, day.month))
+        return false;
+    *fifth = (first_of_month + (first - 1) + fourth_occurrence * days_per_week) * seconds_per_day + time_of_day;
+    return true;
+}
+
+// How many years from `year`, in the direction `step` (1: later, -1:
+// earlier), the nearest year is in which the month has a 5th such weekday,
+// whose reading at `time_of_day` goes into *fifth; 0 if there is none
+// within `farthest` years.
+year_t years_to_fifth_weekday(year_t year, const day_in_month& day, seconds_t time_of_day, year_t step, year_t farthest,
+                              seconds_t* fifth)
+{
+    for (year_t distance = 1; distance <= farthest; ++distance)
+        if (fifth_weekday(year + step * distance, day, time_of_day, fifth))
+            return distance;
+    return 0;
+}
+
+// Which occurrence the change stands for in a year whose month has a 5th
+// such weekday, read `fifth`: 5 if it lands on that 5th, 4 if a week
+// earlier, 0 if on neither (the zone had another rule then).  The 5th is
+// asked first, most such rules being "the last", and from the second
+// before it: a rule on the 4th has changed the offset by then.  The 4th is
+// asked at its reading first: in a year that decides nothing, the offset
+// has most often not changed there yet.
+unsigned occurrence_in_year(const local_time_source& source, seconds_t fifth, long clock_offset, long before,
+                            long after)
+{
+    if (offset_changes_at_reading_second_before_first(source, fifth, clock_offset, before, after))
+        return last_occurrence;
+    const seconds_t fourth = fifth - days_per_week * seconds_per_day;
+    if (offset_changes_at_reading(source, fourth, clock_offset, before, after))
+        return fourth_occurrence;
+    return 0;
 }
 
 // Which occurrence a change on the 4th weekday of its month, in the month's
 // last seven days, stands for, decided by the nearest year before and the
 // nearest after in which the month has a 5th such weekday: 5 if the same
-// change lands on that last one, else 4 if on the 4th.  A year in which it does
-// neither decides nothing (the zone had another rule then), and the years
-// beyond it are not asked; the nearer year wins, the later one on a tie.
-// `time_of_day` is on a clock `clock_offset` seconds east of UTC.
+// change lands on that last one, else 4 if on the 4th.  The nearer year
+// decides, the later one on a tie; the other is asked only where the
+// nearer decides nothing (the zone had another rule then), and where
+// neither decides, the change stands for the 4th.  `time_of_day` is on a
+// clock `clock_offset` seconds east of UTC.
 unsigned last_week_occurrence(const local_time_source& source, year_t year, const day_in_month& day,
                               seconds_t time_of_day, long clock_offset, long before, long after)
 {
-    unsigned occurrence = fourth_occurrence;
-    year_t farthest = farthest_year_apart;
-    const year_t steps[] = {1, -1}; // later years first
-    for (const year_t step : steps) {
-        for (year_t distance = 1; distance <= farthest; ++distance) {
-            const year_t other = year + step * distance;
-            const days_t first_of_month = days_from_civil(other, day.month, 1);
-            const unsigned first =
-                1 + (day.weekday + days_per_week - weekday_from_days(first_of_month)) % days_per_week;
-            if (first + fourth_occurrence * days_per_week > days_in_month(other, day.month))
-                continue; // no 5th such weekday that year
-            const days_t fourth_date = first_of_month + (first - 1) + (fourth_occurrence - 1) * days_per_week;
-            const seconds_t fourth = fourth_date * seconds_per_day + time_of_day;
-            const seconds_t fifth = fourth + days_per_week * seconds_per_day;
-            // The last first: most such rules are "the last", and the C
-            // library then need not be asked at the 4th.
-            if (offset_changes_at_reading(source, fifth, clock_offset, before, after)) {
-                occurrence = last_occurrence;
-                farthest = distance - 1; // only a nearer earlier year overrules it
-            } else if (offset_changes_at_reading(source, fourth, clock_offset, before, after)) {
-                occurrence = fourth_occurrence;
-                farthest = distance - 1;
-            }
-            break;
-        }
-    }
-    return occurrence;
+    seconds_t later_fifth = 0, earlier_fifth = 0;
+    const year_t later = years_to_fifth_weekday(year, day, time_of_day, 1, farthest_year_apart, &later_fifth);
+    // An earlier year is asked first only where it is nearer.
+    const year_t nearer_earlier = years_to_fifth_weekday(year, day, time_of_day, -1,
+                                                         later != 0 ? later - 1 : farthest_year_apart, &earlier_fifth);
+    unsigned occurrence = 0;
+    if (nearer_earlier != 0)
+        occurrence = occurrence_in_year(source, earlier_fifth, clock_offset, before, after);
+    if (occurrence == 0 && later != 0)
+        occurrence = occurrence_in_year(source, later_fifth, clock_offset, before, after);
+    if (occurrence == 0 && nearer_earlier == 0 &&
+        years_to_fifth_weekday(year, day, time_of_day, -1, farthest_year_apart, &earlier_fifth) != 0)
+        occurrence = occurrence_in_year(source, earlier_fifth, clock_offset, before, after);
+    return occurrence != 0 ? occurrence : fourth_occurrence;
 }
 
 // The rule for change `c`, read on a clock `clock_offset` seconds east of
