@@ -112,28 +112,28 @@ bool locate_change(const local_time_source& source, bracket b, const local_time_
 
 } // namespace
 
-int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
-                        int capacity)
+count_result find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last,
+                                 offset_change* changes, int capacity)
 {
     int count = 0;
     offset_change latest; // the last change found, kept whether or not there is room for it
     seconds_t low = floor_div(first, quarter_hour) * quarter_hour;
     local_time_type type_low;
     if (!local_time_at(source, low, &type_low))
-        return unconvertible_instant;
+        return failed(layer_failure::unconvertible_instant);
     while (low < last) {
         const seconds_t high = low + (low >= 0 ? scan_step_since_1970 : scan_step_before_1970);
         local_time_type type_high;
         if (!local_time_at(source, high, &type_high))
-            return unconvertible_instant;
+            return failed(layer_failure::unconvertible_instant);
         // Each change in (low, high], one after another.
         while (type_high.utc_offset != type_low.utc_offset) {
             const bracket b = {low, high, type_low.utc_offset, type_high, false};
             offset_change found;
             if (!locate_change(source, b, type_low, count > 0 ? &latest : nullptr, &found))
-                return unconvertible_instant;
+                return failed(layer_failure::unconvertible_instant);
             if (found.at > last)
-                return count; // the last sample is past the interval's end
+                return counted(count); // the last sample is past the interval's end
             if (count < capacity)
                 changes[count] = found;
             ++count;
@@ -144,12 +144,12 @@ int find_offset_changes(const local_time_source& source, seconds_t first, second
         low = high;
         type_low = type_high;
     }
-    return count;
+    return counted(count);
 }
 
-int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, bool ask_ends, const known_answer* known,
-                           offset_change* changes, int capacity)
+count_result find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
+                                    const seconds_t* candidates, int candidate_count, bool ask_ends,
+                                    const known_answer* known, offset_change* changes, int capacity)
 {
     // Between two candidates the offset is that of the earlier one, so the
     // second before a candidate has the type found at the one before it;
@@ -163,7 +163,7 @@ int find_offset_changes_at(const local_time_source& source, seconds_t first, sec
     if (!ask_ends && known_type != nullptr && known_at >= first && (candidate_count == 0 || known_at < candidates[0])) {
         before = *known_type;
     } else if ((candidate_count > 0 || ask_ends) && !local_time_at(source, first, &before)) {
-        return unconvertible_instant;
+        return failed(layer_failure::unconvertible_instant);
     }
     for (int i = 0; i < candidate_count; ++i) {
         local_time_type after;
@@ -173,7 +173,7 @@ int find_offset_changes_at(const local_time_source& source, seconds_t first, sec
             after = *known_type;
             after.clock -= known_at - candidates[i];
         } else if (!local_time_at(source, candidates[i], &after)) {
-            return unconvertible_instant;
+            return failed(layer_failure::unconvertible_instant);
         }
         if (after.utc_offset != before.utc_offset) {
             if (count < capacity)
@@ -183,7 +183,8 @@ int find_offset_changes_at(const local_time_source& source, seconds_t first, sec
         before = after;
     }
     local_time_type at_last;
-    return !ask_ends || local_time_at(source, last, &at_last) ? count : unconvertible_instant;
+    return !ask_ends || local_time_at(source, last, &at_last) ? counted(count)
+                                                              : failed(layer_failure::unconvertible_instant);
 }
 
 } // namespace posix_tz

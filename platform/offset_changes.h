@@ -4,6 +4,7 @@
 #define OFFSET_CHANGES_H
 
 #include "civil_time.h"
+#include "layer_result.h"
 
 namespace posix_tz {
 
@@ -58,18 +59,16 @@ const seconds_t quarter_hour = 15 * seconds_per_minute;
 const seconds_t scan_step_since_1970 = 6 * seconds_per_day + 22 * seconds_per_hour + 45 * seconds_per_minute;
 const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_hour + 30 * seconds_per_minute;
 
-// What the change finders return when an instant cannot be converted: the
-// C library cannot describe the interval.
-const int unconvertible_instant = -1;
-
 // Writes the changes of UTC offset in (start, last], where start is `first`
 // rounded down to a quarter hour, in order, to `changes`: the first
-// `capacity` of them.  Returns how many there are, or
-// unconvertible_instant.  A change of abbreviation alone is not a change.
+// `capacity` of them.  Returns how many there are, or fails with
+// unconvertible_instant where an instant cannot be converted (the C
+// library cannot describe the interval).  A change of abbreviation alone
+// is not a change.
 // The interval is sampled (see the scan steps above), up to one step past
 // `last`.
-int find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last, offset_change* changes,
-                        int capacity);
+count_result find_offset_changes(const local_time_source& source, seconds_t first, seconds_t last,
+                                 offset_change* changes, int capacity);
 
 // An answer of the C library already in hand: the local time at `at`.
 struct known_answer {
@@ -86,9 +85,9 @@ struct known_answer {
 // `known` is given (only where the clock runs with the instant: no leap
 // seconds), the candidate before it, or `first` unless `ask_ends`, is not
 // asked again.
-int find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
-                           const seconds_t* candidates, int candidate_count, bool ask_ends, const known_answer* known,
-                           offset_change* changes, int capacity);
+count_result find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,
+                                    const seconds_t* candidates, int candidate_count, bool ask_ends,
+                                    const known_answer* known, offset_change* changes, int capacity);
 
 } // namespace posix_tz
 

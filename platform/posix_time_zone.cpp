@@ -77,12 +77,6 @@ bool c_library_local_time(void* names_unreadable, seconds_t instant, local_time_
     return true;
 }
 
-// A change finder's answer (offset_changes.h) as a count or its failure.
-count_result finders_count(int found)
-{
-    return found == unconvertible_instant ? failed(layer_failure::unconvertible_instant) : counted(found);
-}
-
 // True if the C library's answers are the map's: its offset at the
 // instant asked about, and its changes in the window from `first` on,
 // the same instants with the same offsets after them.
@@ -136,12 +130,12 @@ count_result changes_by_map(const local_time_source& source, const zone_map& map
     // The answer at the instant asked about stands for the one at the map's
     // change before it, where the clock runs with the instant.
     const known_answer* known = map_leap_seconds(map) == 0 ? &now : nullptr;
-    const int found = find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known,
-                                             changes->items, changes->capacity);
-    if (found >= 0 &&
-        !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items, found))
+    const count_result found = find_offset_changes_at(source, first, last, instants.items, count, ask_ends, known,
+                                                      changes->items, changes->capacity);
+    if (found.failure == layer_failure::none &&
+        !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items, found.count))
         return failed(layer_failure::map_cannot_tell);
-    return finders_count(found);
+    return found;
 }
 
 // The window of the local year `year` for the offsets `lowest` to
@@ -186,17 +180,18 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
     for (int growth = 0;; ++growth) {
         seconds_t first, last;
         year_window(year, lowest, highest, 0, &first, &last);
-        int count = find_offset_changes(source, first, last, changes->items, changes->capacity);
-        if (count > changes->capacity) {
-            const int room = count;
+        count_result found = find_offset_changes(source, first, last, changes->items, changes->capacity);
+        if (found.failure == layer_failure::none && found.count > changes->capacity) {
+            const int room = found.count;
             if (!changes->make_room(room))
                 return failed(layer_failure::no_room);
-            count = find_offset_changes(source, first, last, changes->items, room);
-            if (count > room)
+            found = find_offset_changes(source, first, last, changes->items, room);
+            if (found.failure == layer_failure::none && found.count > room)
                 return failed(layer_failure::answers_changed);
         }
-        if (count < 0)
-            return finders_count(count);
+        if (found.failure != layer_failure::none)
+            return found;
+        const int count = found.count;
         // The offsets the C library named in the window: if any is beyond
         // the window's margin, the year's changes may reach beyond it.
         for (int i = 0; i < count; ++i) {

@@ -22,6 +22,12 @@ table_zone zone_of(const std::vector<table_change>& changes)
 }
 
 const seconds_t day = posix_tz::seconds_per_day;
+
+// The count a finder gives, or -1 where it fails.
+int count_of(posix_tz::count_result found)
+{
+    return found.failure == posix_tz::layer_failure::none ? found.count : -1;
+}
 const seconds_t year_2026 = utc(2026, 1, 1); // 2026-01-01 00:00 UTC; 2026 has 365 days
 
 TEST(OffsetChanges, FindsEveryChangeToTheSecond)
@@ -39,7 +45,8 @@ TEST(OffsetChanges, FindsEveryChangeToTheSecond)
     for (const std::vector<table_change>& table : zones) {
         const table_zone zone = zone_of(table);
         offset_change found[8];
-        const int count = posix_tz::find_offset_changes(table_source(zone), year_2026, year_2026 + 365 * day, found, 8);
+        const int count =
+            count_of(posix_tz::find_offset_changes(table_source(zone), year_2026, year_2026 + 365 * day, found, 8));
         std::vector<table_change> expected;
         long offset = 0;
         for (const table_change& c : table)
@@ -71,10 +78,10 @@ TEST(OffsetChanges, CountsEveryChangeBeyondTheRoomGiven)
         instants.push_back(c.at);
     offset_change found[2];
     const seconds_t last = year_2026 + 365 * day;
-    EXPECT_EQ(posix_tz::find_offset_changes(table_source(zone), year_2026, last, found, 2), 52);
+    EXPECT_EQ(count_of(posix_tz::find_offset_changes(table_source(zone), year_2026, last, found, 2)), 52);
     EXPECT_EQ(found[1].at, table[1].at);
-    EXPECT_EQ(posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, true, nullptr,
-                                               found, 2),
+    EXPECT_EQ(count_of(posix_tz::find_offset_changes_at(table_source(zone), year_2026, last, instants.data(), 52, true,
+                                                        nullptr, found, 2)),
               52);
     EXPECT_EQ(found[1].at, table[1].at);
 }
@@ -103,10 +110,12 @@ TEST(OffsetChanges, AnInstantThatCannotBeConvertedFailsTheSearch)
     // ends of the interval: the last second must be convertible too.
     for (const seconds_t from : {year_2026, year_2026 + 100 * day, year_2026 + 200 * day, last}) {
         table.unconvertible_from = from;
-        EXPECT_EQ(posix_tz::find_offset_changes(source, year_2026, last, found, 4), posix_tz::unconvertible_instant)
+        EXPECT_EQ(posix_tz::find_offset_changes(source, year_2026, last, found, 4).failure,
+                  posix_tz::layer_failure::unconvertible_instant)
             << from;
-        EXPECT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, true, nullptr, found, 4),
-                  posix_tz::unconvertible_instant)
+        EXPECT_EQ(
+            posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 1, true, nullptr, found, 4).failure,
+            posix_tz::layer_failure::unconvertible_instant)
             << from;
     }
 }
@@ -141,9 +150,12 @@ TEST(OffsetChanges, AnAnswerInHandStandsForTheCandidateBeforeIt)
         known.at = now;
         table_query(const_cast<table_zone*>(&zone), now, &known.type);
         offset_change with[4], without[4];
-        ASSERT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, &known, with, 4), 2);
+        ASSERT_EQ(
+            count_of(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, &known, with, 4)),
+            2);
         EXPECT_EQ(asked.questions, 2);
-        ASSERT_EQ(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, nullptr, without, 4),
+        ASSERT_EQ(count_of(posix_tz::find_offset_changes_at(source, year_2026, last, candidates, 2, false, nullptr,
+                                                            without, 4)),
                   2);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(with[i].at, without[i].at);
