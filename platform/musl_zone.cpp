@@ -32,7 +32,6 @@
 #include <string.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "secure_process.h"
@@ -447,20 +446,21 @@ bool add_musl_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t 
     return true;
 }
 
-// Opens `path` as musl's __map_file maps it: true for a regular file with
-// bytes in it; false where musl maps nothing (no such file, a directory,
-// an empty file, or anything else mmap refuses).
-bool map_file(const char* path, int* fd)
+// Opens `path` as musl's __map_file maps it: the size of a regular file
+// with bytes in it, open at *fd; 0 where musl maps nothing (no such file,
+// a directory, an empty file, or anything else mmap refuses).
+int64_t map_file(const char* path, int* fd)
 {
     *fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (*fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        return true;
+        return 0;
+    bool is_directory = false;
+    const int64_t size = regular_file_size(*fd, &is_directory);
+    if (size > 0)
+        return size;
     close(*fd);
     *fd = -1;
-    return false;
+    return 0;
 }
 
 // Where musl takes its zone from.
@@ -470,11 +470,12 @@ enum musl_source {
 };
 
 // Finds what musl reads for `tz` (null: TZ unset): opens the file it maps
-// into *fd, or sets *rule_string to the string it parses ("UTC" where it
-// maps no file for a name).
-musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
+// into *fd, its size in *file_size, or sets *rule_string to the string it
+// parses ("UTC" where it maps no file for a name).
+musl_source find_musl_zone(const char* tz, int* fd, int64_t* file_size, const char** rule_string)
 {
     *fd = -1;
+    *file_size = 0;
     const char* s = tz != nullptr ? tz : "/etc/localtime";
     if (*s == '\0' || strlen(s) > longest_tz)
         s = utc;
@@ -492,37 +493,33 @@ musl_source find_musl_zone(const char* tz, int* fd, const char** rule_string)
     }
     if (*s == ':')
         ++s;
-    bool mapped = false;
     if (*s == '/' || *s == '.') {
-        mapped = map_file(s, fd);
+        *file_size = map_file(s, fd);
     } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
         static const char* const search_path[] = {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"};
         for (const char* dir : search_path) {
             char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
             strcpy(path, dir);
             strcat(path, s);
-            mapped = map_file(path, fd);
-            if (mapped)
+            *file_size = map_file(path, fd);
+            if (*file_size > 0)
                 break;
         }
     }
-    if (mapped)
+    if (*file_size > 0)
         return musl_source_file;
     *rule_string = utc;
     return musl_source_rule_string;
 }
 
-// Reads the file at `fd` as musl maps it, whole, and as do_tzset reads
-// it: a file that does not start with "TZif", or is shorter than a header,
-// is the rule string "UTC".  False where musl would read outside the file
+// Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
+// it, whole, and as do_tzset reads it: a file that does not start with
+// "TZif", or is shorter than a header, is the rule string "UTC".  False where musl would read outside the file
 // (its answers then cannot be told), or where the file is not read (over
 // largest_zone_file, or unreadable).
-bool read_mapped_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
+bool read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, musl_zone* zone)
 {
-    bool is_directory = false;
-    const int64_t file_size = regular_file_size(fd, &is_directory);
-    const int64_t size =
-        file_size > 0 && file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
+    const int64_t size = file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
     if (size <= 0) {
         zone->names_outside = true; // a file musl maps, unread here
         return false;
@@ -541,12 +538,13 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
     if (process_is_secure())
         return layer_failure::map_cannot_tell;
     int fd = -1;
+    int64_t file_size = 0;
     const char* rule_string = nullptr;
-    if (find_musl_zone(tz, &fd, &rule_string) == musl_source_rule_string)
+    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string)
         return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
                    ? layer_failure::none
                    : layer_failure::map_cannot_tell;
-    const bool read = read_mapped_file(fd, bytes, zone);
+    const bool read = read_mapped_file(fd, file_size, bytes, zone);
     close(fd);
     return read ? layer_failure::none : layer_failure::map_cannot_tell;
 }
@@ -557,8 +555,9 @@ layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zon
     // What __map_file does not map (not a regular file, or an empty one)
     // leaves the zone "UTC".
     bool is_directory = false;
-    const bool read = regular_file_size(fd, &is_directory) > 0 ? read_mapped_file(fd, bytes, zone)
-                                                               : read_rule_string(utc, sizeof utc, zone);
+    const int64_t file_size = regular_file_size(fd, &is_directory);
+    const bool read =
+        file_size > 0 ? read_mapped_file(fd, file_size, bytes, zone) : read_rule_string(utc, sizeof utc, zone);
     return read ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
