@@ -104,21 +104,27 @@ count_result changes_among(const zone_map& map, seconds_t* candidates, int count
     return counted(changes);
 }
 
+// Sets the map's kind and names after its reading's load, which gave
+// `failure`.
+void take_reading(layer_failure failure, zone_map* map)
+{
+    map->kind = failure == layer_failure::none ? c_library_reading : map_none;
+    if constexpr (c_library_reading == map_musl)
+        map->names_readable = !map->musl.names_outside;
+    else
+        map->names_readable = true;
+}
+
 } // namespace
 
 void load_zone_map(seconds_t first_asked, zone_map* map)
 {
-    map->kind = map_none;
-    map->names_readable = true;
     layer_failure failure = layer_failure::map_cannot_tell;
-    if constexpr (c_library_reading == map_glibc) {
+    if constexpr (c_library_reading == map_glibc)
         failure = load_glibc_zone(getenv("TZ"), first_asked, &map->bytes, &map->glibc);
-    } else if constexpr (c_library_reading == map_musl) {
+    else if constexpr (c_library_reading == map_musl)
         failure = load_musl_zone(getenv("TZ"), first_asked, &map->bytes, &map->musl);
-        map->names_readable = !map->musl.names_outside;
-    }
-    if (failure == layer_failure::none)
-        map->kind = c_library_reading;
+    take_reading(failure, map);
 }
 
 bool c_library_names_readable()
@@ -135,17 +141,12 @@ bool c_library_names_readable()
 
 void load_zone_map_from_file(int fd, zone_map* map)
 {
-    map->kind = map_none;
-    map->names_readable = true;
     layer_failure failure = layer_failure::map_cannot_tell;
-    if constexpr (c_library_reading == map_glibc) {
+    if constexpr (c_library_reading == map_glibc)
         failure = glibc_zone_from_file(fd, &map->bytes, &map->glibc);
-    } else if constexpr (c_library_reading == map_musl) {
+    else if constexpr (c_library_reading == map_musl)
         failure = musl_zone_from_file(fd, &map->bytes, &map->musl);
-        map->names_readable = !map->musl.names_outside;
-    }
-    if (failure == layer_failure::none)
-        map->kind = c_library_reading;
+    take_reading(failure, map);
 }
 
 bool map_type_at(const zone_map& map, seconds_t instant, zone_data_type* type)
