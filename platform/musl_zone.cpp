@@ -339,6 +339,13 @@ int64_t rule_year(seconds_t instant)
     return y;
 }
 
+// a + b in int as musl's compiled code has it: wrapping, where C leaves
+// the overflow undefined (a weekday read past INT_MAX by getint).
+int wrapping_sum(int a, int b)
+{
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
 // musl's rule_to_secs: the instant `rule` names in `year` (since 1900), on
 // the clock the rule is read on; false where musl reads outside its month
 // table.
@@ -362,10 +369,11 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
         // As musl has it, with C's remainder: before 1970, a negative
         // weekday, and a later day than the rule means.
         const int first_weekday = static_cast<int>((t + 4 * seconds_per_day) % (7 * seconds_per_day)) / 86400;
-        int days = weekday - first_weekday;
+        int days = wrapping_sum(weekday, -first_weekday);
         if (days < 0)
             days += 7;
-        if (week == 5 && days + 28 >= static_cast<int>(days_in_month(year + 1900, static_cast<unsigned>(month))))
+        if (week == 5 &&
+            wrapping_sum(days, 28) >= static_cast<int>(days_in_month(year + 1900, static_cast<unsigned>(month))))
             week = 4;
         t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
     }

@@ -10,7 +10,8 @@ musl's records with glibc's for every zone this year: they may differ only
 where musl's own localtime_r differs from glibc's.  It also judges every
 kind of TZ of exact_test.py by musl's own brute force (the referee
 c_library_changes built on musl), and the map of musl's reading against
-musl's scan for every zone from 1850 to 2100, and Antarctica/Rothera as
+musl's scan for every zone from 1850 to 2100, the map of a rule whose
+weekday is past INT_MAX against musl's own changes, and Antarctica/Rothera as
 docs/musl.md gives it (-03 in every year where its file holds one
 transition).  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
@@ -21,10 +22,12 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import harness
 import tzoracle
+from tzif_files import tzif
 
 DAY = 86400
 
@@ -104,6 +107,25 @@ class MuslBuild(unittest.TestCase):
         print("%d zones: musl's records differ from glibc's for %d (%s)" % (len(names), len(differ), " ".join(differ)),
               file=sys.stderr)
         self.assertEqual(unexplained, [])
+
+    def test_rule_weekday_past_int_max(self):
+        # musl reads a weekday past INT_MAX into an int, wrapping, and
+        # counts the days to it in int arithmetic, wrapping again: the
+        # changes are on days of the month of no such weekday.  The map of
+        # its reading of a footer so must be musl's own changes.
+        footer = b"XST0XDT,M3.5.2147483647,M10.5.2147483648"
+        data = tzif(transitions=((harness.utc(1951, 5, 5), 0),), types=((0, 0),), footer=footer)
+        first, last = harness.utc(2025, 12, 1), harness.utc(2027, 2, 1)
+        with tempfile.NamedTemporaryFile() as f:
+            f.write(data)
+            f.flush()
+            with open(f.name, "rb") as stdin:
+                mapped = harness.Probe(PROBE).change_instants(stdin, first, last)
+            r = subprocess.run([REFEREE, str(first), str(last), "60"], env=dict(os.environ, TZ=f.name),
+                               capture_output=True, text=True, check=True)
+        changes = [int(line.split()[1]) for line in r.stdout.splitlines() if line.startswith("change ")]
+        self.assertEqual(len(changes), 2, r.stdout)  # daylight time in 2026
+        self.assertEqual(mapped, changes)
 
     def test_rothera_as_its_file_holds_it(self):
         # docs/musl.md: before a zone file's first transition musl uses the
