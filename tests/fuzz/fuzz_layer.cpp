@@ -10,6 +10,8 @@
 // as a file.  Values that could name a file outside the zoneinfo
 // tree (absolute paths, "..") are passed over: reading devices is not the
 // layer's business, and the hostile-environment tests cover real files.
+// So is the input as a file for glibc where glibc itself reads outside it
+// (glibc_reads_no_types); musl's reading still gets it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +112,38 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
     }
 }
 
+// A header's 32-bit big-endian count number `n` (0: isut ... 5: chars).
+std::int64_t header_count(const std::uint8_t* header, int n)
+{
+    const std::uint8_t* p = header + 20 + 4 * n;
+    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                                     (std::uint32_t(p[2]) << 8) | p[3]);
+}
+
+// True if the zone file's block that glibc reads (the first of a version 1
+// file, else the second) holds no type and no transition (with a
+// transition, its type index is out of range, and glibc rejects the file).
+// glibc takes such a file, and reads its type 0 from past its table: its
+// offset and name come from whatever memory lies there (valgrind:
+// uninitialised), and a wild name can take its strlen off the heap.  Its
+// answers then judge nothing.
+bool glibc_reads_no_types(const std::uint8_t* data, std::size_t size)
+{
+    const std::int64_t header_size = 44;
+    const std::int64_t n = static_cast<std::int64_t>(size);
+    if (n < header_size || std::memcmp(data, "TZif", 4) != 0)
+        return false;
+    if (data[4] == '\0')
+        return header_count(data, 3) == 0 && header_count(data, 4) == 0;
+    // The version 1 block: times of 4 bytes, a type index each, types of
+    // 6 bytes, names, leap records of 8 bytes, and the two flag arrays.
+    const std::int64_t time = header_count(data, 3), type = header_count(data, 4), chars = header_count(data, 5);
+    const std::int64_t leap = header_count(data, 2), isstd = header_count(data, 1), isut = header_count(data, 0);
+    const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
+    return second >= header_size && second <= n - header_size && std::memcmp(data + second, "TZif", 4) == 0 &&
+           header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0;
+}
+
 // The whole input as a zone file, read by the C library and the map alike.
 void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_t first)
 {
@@ -117,13 +151,15 @@ void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_
     if (fd < 0)
         return;
     if (write(fd, data, size) == static_cast<ssize_t>(size)) {
-        // Another TZ first: glibc reads a file again only for a new TZ.
-        setenv("TZ", "UTC0", 1);
-        tzset();
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        setenv("TZ", path.c_str(), 1);
-        tzset();
-        check_map(first, first + 400 * 86400LL); // more than a year
+        if (!glibc_reads_no_types(data, size)) {
+            // Another TZ first: glibc reads a file again only for a new TZ.
+            setenv("TZ", "UTC0", 1);
+            tzset();
+            setenv("TZ", path.c_str(), 1);
+            tzset();
+            check_map(first, first + 400 * 86400LL); // more than a year
+        }
         check_musl_reading(path.c_str(), first, first + 400 * 86400LL);
     }
     close(fd);
