@@ -11,7 +11,7 @@
 // tree (absolute paths, "..") are passed over: reading devices is not the
 // layer's business, and the hostile-environment tests cover real files.
 // So is the input as a file for glibc where glibc itself reads outside it
-// (glibc_reads_no_types); musl's reading still gets it.
+// (glibc_reads_outside_the_file); musl's reading still gets it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -120,28 +120,45 @@ std::int64_t header_count(const std::uint8_t* header, int n)
                                      (std::uint32_t(p[2]) << 8) | p[3]);
 }
 
-// True if the zone file's block that glibc reads (the first of a version 1
-// file, else the second) holds no type and no transition (with a
-// transition, its type index is out of range, and glibc rejects the file).
-// glibc takes such a file, and reads its type 0 from past its table: its
-// offset and name come from whatever memory lies there (valgrind:
-// uninitialised), and a wild name can take its strlen off the heap.  Its
-// answers then judge nothing.
-bool glibc_reads_no_types(const std::uint8_t* data, std::size_t size)
+// True if glibc, reading the zone file, reads outside it, from memory that
+// only happens to lie there (valgrind: uninitialised, or past the heap
+// block), so that a wild name can take its strlen off the heap and its
+// answers judge nothing:
+// - where the block it reads (the first of a version 1 file, else the
+//   second) holds neither type nor transition, it takes type 0 from past
+//   its table (with a transition, the type index is out of range, and it
+//   rejects the file);
+// - in a version 1 file, a type's name without a '\0' before the names'
+//   end runs on past them (in a later version the footer, which glibc
+//   ends with a '\0', follows them in its memory).
+bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
 {
     const std::int64_t header_size = 44;
     const std::int64_t n = static_cast<std::int64_t>(size);
     if (n < header_size || std::memcmp(data, "TZif", 4) != 0)
         return false;
-    if (data[4] == '\0')
-        return header_count(data, 3) == 0 && header_count(data, 4) == 0;
     // The version 1 block: times of 4 bytes, a type index each, types of
     // 6 bytes, names, leap records of 8 bytes, and the two flag arrays.
     const std::int64_t time = header_count(data, 3), type = header_count(data, 4), chars = header_count(data, 5);
     const std::int64_t leap = header_count(data, 2), isstd = header_count(data, 1), isut = header_count(data, 0);
-    const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
-    return second >= header_size && second <= n - header_size && std::memcmp(data + second, "TZif", 4) == 0 &&
-           header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0;
+    if (data[4] != '\0') {
+        const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
+        return second >= header_size && second <= n - header_size && std::memcmp(data + second, "TZif", 4) == 0 &&
+               header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0;
+    }
+    if (time == 0 && type == 0)
+        return true;
+    const std::int64_t types_at = header_size + 5 * time;
+    const std::int64_t names_at = types_at + 6 * type;
+    if (time < 0 || type < 0 || chars < 0 || names_at + chars > n)
+        return false; // glibc rejects the file
+    for (std::int64_t t = 0; t < type; ++t) {
+        const std::int64_t name = data[types_at + 6 * t + 5];
+        if (name <= chars &&
+            std::memchr(data + names_at + name, '\0', static_cast<std::size_t>(chars - name)) == nullptr)
+            return true;
+    }
+    return false;
 }
 
 // The whole input as a zone file, read by the C library and the map alike.
@@ -152,7 +169,7 @@ void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_
         return;
     if (write(fd, data, size) == static_cast<ssize_t>(size)) {
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        if (!glibc_reads_no_types(data, size)) {
+        if (!glibc_reads_outside_the_file(data, size)) {
             // Another TZ first: glibc reads a file again only for a new TZ.
             setenv("TZ", "UTC0", 1);
             tzset();
