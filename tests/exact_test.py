@@ -175,9 +175,12 @@ def cases():
         ("a leap-second record", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, leaps=((utc(1972, 7, 1), 1),))),
         ("version 1", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0")),
         # A name index at the end of the 12 bytes of names: glibc takes it,
-        # and the name is empty.  Version 1: in a later version the footer
-        # follows the names and becomes the name (under musl with its
-        # newlines, which the probe's line cannot hold).
+        # and reads the name from the byte past its copy of the names
+        # (valgrind: an invalid read past its heap block), empty where that
+        # byte is 0; the offsets judged here do not hang on it.  Version 1:
+        # in a later version the footer follows the names and becomes the
+        # name (under musl with its newlines, which the probe's line cannot
+        # hold).
         ("a type named at the end of the names",
          tzif(transitions=TWO_DAYS, types=((0, 0, 0), (7200, 1, 12)), version=b"\0")),
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
