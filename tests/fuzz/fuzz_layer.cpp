@@ -27,6 +27,7 @@
 #include "posix_time_zone.h"
 #include "record_check.h"
 #include "musl_zone.h"
+#include "tzif.h"
 #include "zone_map.h"
 
 namespace {
@@ -115,9 +116,7 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
 // A header's 32-bit big-endian count number `n` (0: isut ... 5: chars).
 std::int64_t header_count(const std::uint8_t* header, int n)
 {
-    const std::uint8_t* p = header + 20 + 4 * n;
-    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-                                     (std::uint32_t(p[2]) << 8) | p[3]);
+    return static_cast<std::int32_t>(posix_tz::tzif_be32(header + 20 + 4 * n));
 }
 
 // True if glibc, reading the zone file, reads outside it, from memory that
