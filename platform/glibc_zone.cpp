@@ -221,42 +221,42 @@ int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_
 }
 
 // Reads the bytes __tzfile_read reads of the zone file at `fd`, as its
-// headers say, and what it makes of them.
-tzif_verdict read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
+// headers say, and what it makes of them, into *verdict.  Fails where the
+// layer's own read fails, or finds no memory: glibc's verdict is then not
+// known.
+layer_failure read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone, tzif_verdict* verdict)
 {
     // fstat, as glibc's own: a file past version 1 is read by its size, and
     // what glibc read from anything but a regular file (a device, a pipe)
     // cannot be read again.
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
-    if (is_directory)
-        return tzif_rejected; // glibc's read fails: TZ is a rule string
+    *verdict = is_directory ? tzif_rejected : tzif_unknown; // a directory: glibc's read fails, TZ is a rule string
     if (file_size < 0)
-        return tzif_unknown;
+        return layer_failure::none;
     // The whole file in one read where its size fits the bytes on hand: a
     // file past version 1 is read to its size, as glibc reads it, and of a
     // version 1 file only what its header says is looked at.
     int64_t have = 0;
     if (file_size > 0 && file_size <= bytes->capacity) {
-        have = read_file_bytes(fd, bytes, 0, file_size);
-        if (have < 0)
-            return tzif_rejected; // glibc's reads fail alike
+        const layer_failure failure = read_file_bytes(fd, bytes, file_size, &have);
+        if (failure != layer_failure::none)
+            return failure;
     }
     for (;;) {
         const int64_t wanted = size_glibc_reads(bytes->items, have, file_size);
         if (wanted <= have)
             break;
         if (wanted > largest_zone_file)
-            return tzif_unknown;
-        const int64_t got = read_file_bytes(fd, bytes, have, wanted);
-        if (got < 0)
-            return tzif_rejected; // glibc's reads fail alike
-        const bool file_ended = got < wanted;
-        have = got;
-        if (file_ended)
-            break; // glibc's read comes short too
+            return layer_failure::none; // tzif_unknown: more than the layer reads
+        const layer_failure failure = read_file_bytes(fd, bytes, wanted, &have);
+        if (failure != layer_failure::none)
+            return failure;
+        if (have < wanted)
+            break; // the file ended: glibc's read comes short too
     }
-    return read_tzif(bytes->items, have, file_size, zone);
+    *verdict = read_tzif(bytes->items, have, file_size, zone);
+    return layer_failure::none;
 }
 
 // Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
@@ -291,14 +291,18 @@ int open_zone_file(const char* name)
     return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-tzif_verdict read_named_zone_file(const char* name, zone_file_bytes* bytes, glibc_zone* zone)
+// Opens and reads the zone file `name` as __tzfile_read does: what glibc
+// makes of it into *verdict (tzif_rejected where it cannot be opened).
+// Fails with the layer's own failure to read it.
+layer_failure read_named_zone_file(const char* name, zone_file_bytes* bytes, glibc_zone* zone, tzif_verdict* verdict)
 {
+    *verdict = tzif_rejected;
     const int fd = *name != '\0' ? open_zone_file(name) : -1;
     if (fd < 0)
-        return tzif_rejected;
-    const tzif_verdict verdict = read_zone_file(fd, bytes, zone);
+        return layer_failure::none;
+    const layer_failure failure = read_zone_file(fd, bytes, zone, verdict);
     close(fd);
-    return verdict;
+    return failure;
 }
 
 bool same_text(const char* a, const char* b)
@@ -332,7 +336,9 @@ const glibc_rules& rules_of(const glibc_zone& zone)
 bool takes_posixrules(zone_file_bytes* bytes)
 {
     glibc_zone posixrules = glibc_zone();
-    const tzif_verdict verdict = read_named_zone_file("posixrules", bytes, &posixrules);
+    tzif_verdict verdict;
+    if (read_named_zone_file("posixrules", bytes, &posixrules, &verdict) != layer_failure::none)
+        return true; // unread here: not followed
     return verdict == tzif_unknown || (verdict == tzif_read && posixrules.file.type_count >= 2);
 }
 
@@ -577,7 +583,10 @@ layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_b
     // process a symbol lookup.)
     if (refused_in_secure_process(name) && process_is_secure())
         return layer_failure::map_cannot_tell;
-    const tzif_verdict verdict = read_named_zone_file(name, bytes, zone);
+    tzif_verdict verdict;
+    const layer_failure failure = read_named_zone_file(name, bytes, zone, &verdict);
+    if (failure != layer_failure::none)
+        return failure;
     if (verdict == tzif_read)
         use_zone_file(first_asked, zone);
     else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
@@ -590,7 +599,11 @@ layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_b
 layer_failure glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();
-    if (read_zone_file(fd, bytes, zone) != tzif_read)
+    tzif_verdict verdict;
+    const layer_failure failure = read_zone_file(fd, bytes, zone, &verdict);
+    if (failure != layer_failure::none)
+        return failure;
+    if (verdict != tzif_read)
         return layer_failure::map_cannot_tell;
     zone->source = glibc_zone_file;
     return layer_failure::none;

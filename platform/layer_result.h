@@ -10,9 +10,13 @@ enum class layer_failure {
     // The C library cannot convert an instant asked: it cannot describe
     // the interval.
     unconvertible_instant,
-    // No memory for what was found, or no window that holds the year
-    // (ever larger offsets).
-    no_room,
+    // The layer found no memory for what it needs.
+    no_memory,
+    // The layer's own read of a zone file failed where the C library's
+    // read of it did not: what the C library read is not known.
+    file_unreadable,
+    // No window holds the year: the C library names ever larger offsets.
+    offsets_keep_growing,
     // The C library's answers changed between two scans of one window (its
     // data replaced meanwhile).
     answers_changed,

@@ -522,19 +522,26 @@ musl_source find_musl_zone(const char* tz, int* fd, int64_t* file_size, const ch
 
 // Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
 // it, whole, and as do_tzset reads it: a file that does not start with
-// "TZif", or is shorter than a header, is the rule string "UTC".  False where musl would read outside the file
-// (its answers then cannot be told), or where the file is not read (over
-// largest_zone_file, or unreadable).
-bool read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, musl_zone* zone)
+// "TZif", or is shorter than a header, is the rule string "UTC".
+// map_cannot_tell where musl would read outside the file (its answers then
+// cannot be told) or the file is over largest_zone_file; the layer's own
+// failure where its read fails.  Whatever the failure, the file's names
+// are not checked: names_outside.
+layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, musl_zone* zone)
 {
-    const int64_t size = file_size <= largest_zone_file ? read_file_bytes(fd, bytes, 0, file_size) : -1;
-    if (size <= 0) {
-        zone->names_outside = true; // a file musl maps, unread here
-        return false;
-    }
+    zone->names_outside = true;
+    if (file_size > largest_zone_file)
+        return layer_failure::map_cannot_tell;
+    int64_t size = 0;
+    const layer_failure failure = read_file_bytes(fd, bytes, file_size, &size);
+    if (failure != layer_failure::none)
+        return failure;
+    if (size == 0)
+        return layer_failure::map_cannot_tell; // emptied since musl mapped it
+    zone->names_outside = false;
     if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
-        return read_file(bytes->items, size, zone);
-    return read_rule_string(utc, sizeof utc, zone);
+        return read_file(bytes->items, size, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 } // namespace
@@ -552,9 +559,9 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
         return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
                    ? layer_failure::none
                    : layer_failure::map_cannot_tell;
-    const bool read = read_mapped_file(fd, file_size, bytes, zone);
+    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone);
     close(fd);
-    return read ? layer_failure::none : layer_failure::map_cannot_tell;
+    return failure;
 }
 
 layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
@@ -564,9 +571,9 @@ layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zon
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
-    const bool read =
-        file_size > 0 ? read_mapped_file(fd, file_size, bytes, zone) : read_rule_string(utc, sizeof utc, zone);
-    return read ? layer_failure::none : layer_failure::map_cannot_tell;
+    if (file_size > 0)
+        return read_mapped_file(fd, file_size, bytes, zone);
+    return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)

@@ -105,7 +105,7 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
 // at the map's instants of change alone, and its answers checked against
 // the map.  Room for them is made before the C library is asked, from the
 // map's count, which bounds them, so that it is asked once.  Returns how
-// many there are, or unconvertible_instant, or no_room, or what the map
+// many there are, or unconvertible_instant, or no_memory, or what the map
 // fails with; or map_cannot_tell where the C library's answers are not the
 // map's.
 count_result changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
@@ -116,14 +116,14 @@ count_result changes_by_map(const local_time_source& source, const zone_map& map
     count_result in_map = map_changes(map, first, last, instants.items, offsets.items, room_on_stack);
     if (in_map.failure == layer_failure::none && in_map.count > room_on_stack) {
         if (!instants.make_room(in_map.count) || !offsets.make_room(in_map.count))
-            return failed(layer_failure::no_room);
+            return failed(layer_failure::no_memory);
         in_map = map_changes(map, first, last, instants.items, offsets.items, in_map.count);
     }
     if (in_map.failure != layer_failure::none)
         return in_map;
     const int count = in_map.count;
     if (!changes->make_room(count))
-        return failed(layer_failure::no_room);
+        return failed(layer_failure::no_memory);
     // Only at the ends of time can an instant of the window fail to convert.
     const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
                           floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
@@ -170,8 +170,8 @@ count_result changes_around_year_by_map(const local_time_source& source, const z
 
 // The changes of the window around the local year `year`, by scanning:
 // the window grows while the C library names offsets beyond its margin.
-// Returns how many there are, or unconvertible_instant, or no_room, or
-// answers_changed.
+// Returns how many there are, or unconvertible_instant, or no_memory, or
+// offsets_keep_growing, or answers_changed.
 count_result scanned_changes_around_year(const local_time_source& source, const known_answer& now, year_t year,
                                          window_changes* changes)
 {
@@ -184,7 +184,7 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
         if (found.failure == layer_failure::none && found.count > changes->capacity) {
             const int room = found.count;
             if (!changes->make_room(room))
-                return failed(layer_failure::no_room);
+                return failed(layer_failure::no_memory);
             found = find_offset_changes(source, first, last, changes->items, room);
             if (found.failure == layer_failure::none && found.count > room)
                 return failed(layer_failure::answers_changed);
@@ -206,7 +206,7 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
         if (wanted_first >= first && wanted_last <= last)
             return counted(count);
         if (growth == most_window_growths)
-            return failed(layer_failure::no_room); // ever larger offsets: no window holds the year
+            return failed(layer_failure::offsets_keep_growing);
     }
 }
 

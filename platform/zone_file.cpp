@@ -15,19 +15,19 @@ int64_t regular_file_size(int fd, bool* is_directory)
     return S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-int64_t read_file_bytes(int fd, zone_file_bytes* bytes, int64_t have, int64_t wanted)
+layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, int64_t* have)
 {
-    if (wanted > largest_zone_file || !bytes->make_room(static_cast<int>(wanted)))
-        return -1;
-    while (have < wanted) {
-        const ssize_t got = pread(fd, bytes->items + have, static_cast<size_t>(wanted - have), have);
+    if (!bytes->make_room(static_cast<int>(wanted)))
+        return layer_failure::no_memory;
+    while (*have < wanted) {
+        const ssize_t got = pread(fd, bytes->items + *have, static_cast<size_t>(wanted - *have), *have);
         if (got < 0)
-            return -1;
+            return layer_failure::file_unreadable;
         if (got == 0)
             break; // the file is shorter than it was
-        have += got;
+        *have += got;
     }
-    return have;
+    return layer_failure::none;
 }
 
 } // namespace posix_tz

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "layer_result.h"
 #include "scratch_array.h"
 
 namespace posix_tz {
@@ -23,11 +24,12 @@ typedef scratch_array<unsigned char, 8192> zone_file_bytes;
 // anything else (a device, a pipe) cannot be read again.
 int64_t regular_file_size(int fd, bool* is_directory);
 
-// Reads the file's bytes from `have` up to `wanted` into `bytes`; returns
-// how many of its first bytes `bytes` then holds (fewer where the file ends
-// sooner), or -1 if it cannot be read, `wanted` is over largest_zone_file,
-// or there is no memory for it.
-int64_t read_file_bytes(int fd, zone_file_bytes* bytes, int64_t have, int64_t wanted);
+// Reads the file's bytes from *have up to `wanted` (at most
+// largest_zone_file) into `bytes`, and sets *have to how many of its first
+// bytes `bytes` then holds (fewer where the file ends sooner).  Fails with
+// no_memory, or file_unreadable where a read fails: the layer's own
+// failures, never the C library's verdict on the file.
+layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, int64_t* have);
 
 } // namespace posix_tz
 

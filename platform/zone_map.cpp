@@ -170,7 +170,7 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
     count_result found = candidates_in(map, first, last, candidates.items, candidates.capacity);
     if (found.failure == layer_failure::none && found.count > candidates.capacity) {
         if (!candidates.make_room(found.count))
-            return failed(layer_failure::map_cannot_tell);
+            return failed(layer_failure::no_memory);
         found = candidates_in(map, first, last, candidates.items, candidates.capacity);
     }
     if (found.failure != layer_failure::none)

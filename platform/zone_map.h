@@ -38,8 +38,9 @@ struct zone_map {
 // data stands once its first conversion has been at `first_asked` (glibc
 // drops a zone file's table there in one case); where its reading cannot
 // tell the C library's answers (in a secure process, for the names the C
-// library then refuses, among others), or under a C library whose reading
-// is not followed, the map is map_none.  Call tzset() first.
+// library then refuses, among others), where the layer's own read of the
+// C library's file fails or finds no memory, or under a C library whose
+// reading is not followed, the map is map_none.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
 
 // Whether the names the C library gives under the current TZ can be read,
@@ -58,7 +59,7 @@ bool map_type_at(const zone_map& map, seconds_t instant, zone_data_type* type);
 // changes (its offset, or its abbreviation alone), in order, and the UTC
 // offset after each (`offsets` may be null): the first `capacity` of
 // them.  Returns how many there are, or map_cannot_tell, or
-// c_library_data_changes.
+// c_library_data_changes, or no_memory.
 count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets,
                          int capacity);
 

@@ -16,7 +16,8 @@
 //       conversion has been at `first_asked`: each reading resolves the
 //       name and refuses, in a secure process, what its C library refuses,
 //       by its own rules.  map_cannot_tell where the C library's answers
-//       cannot be told.  Call tzset() first.
+//       cannot be told; no_memory or file_unreadable where the layer's own
+//       read of a file fails.  Call tzset() first.
 //   layer_failure READING_zone_from_file(int fd, zone_file_bytes* bytes,
 //                                        READING_zone* zone);
 //       The same for the zone file at `fd`, as under a TZ naming it.  For
