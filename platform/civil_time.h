@@ -15,6 +15,8 @@ typedef int64_t year_t;    // a calendar year
 const seconds_t seconds_per_minute = 60;
 const seconds_t seconds_per_hour = 60 * seconds_per_minute;
 const seconds_t seconds_per_day = 24 * seconds_per_hour;
+// Later than every instant: where something never happens.
+const seconds_t never = INT64_MAX;
 
 struct civil_date {
     year_t year;

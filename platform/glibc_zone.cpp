@@ -369,6 +369,7 @@ void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)
 {
     zone->rule_string = tz;
     zone->source = glibc_rule_string;
+    zone->rule_string_is_tz = true;
     if (rules_of(*zone).wants_default_rules && takes_posixrules(bytes))
         zone->source = glibc_none;
 }
@@ -667,6 +668,20 @@ count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t
     else if (zone.source == glibc_zone_file)
         known = add_file_candidates(zone, first, last, candidates, capacity, &count);
     return known ? counted(count) : failed(layer_failure::map_cannot_tell);
+}
+
+seconds_t glibc_data_changes_at(const glibc_zone& zone)
+{
+    const tzif_table& file = zone.file;
+    if (zone.source != glibc_zone_file || zone.rule_string == nullptr || file.time_count == 0)
+        return never;
+    const seconds_t final_transition = tzif_time(file, file.time_count - 1);
+    return zone.first_asked < final_transition && rules_of(zone).wants_default_rules ? final_transition : never;
+}
+
+bool glibc_reads_tz_rule_string(const glibc_zone& zone)
+{
+    return zone.source == glibc_rule_string && zone.rule_string_is_tz;
 }
 
 long glibc_leap_seconds(const glibc_zone& zone)

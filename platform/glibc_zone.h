@@ -39,6 +39,8 @@ struct glibc_zone {
     // default rules, glibc drops the file's table at its first conversion
     // past the last transition.
     seconds_t first_asked;
+    // True where the rule string is TZ's own value, not a file's footer.
+    bool rule_string_is_tz;
 };
 
 // glibc's reading, by the contract of zone_reading.h.
@@ -76,6 +78,16 @@ bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_data_typ
 // question of the window.
 count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
                               int capacity);
+
+// The first instant at which a conversion makes glibc change its data: a
+// zone file's last transition, where the footer names a daylight time
+// without rules and glibc was first asked before it (it then reads
+// "posixrules" or drops the table); else never.
+seconds_t glibc_data_changes_at(const glibc_zone& zone);
+
+// True if glibc's answers come from TZ's own rule string, which no file
+// can replace between glibc's reading and the layer's.
+bool glibc_reads_tz_rule_string(const glibc_zone& zone);
 
 // The largest correction of the file's leap seconds, 0 without them.
 long glibc_leap_seconds(const glibc_zone& zone);

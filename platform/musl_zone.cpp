@@ -620,6 +620,11 @@ bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type*
     return musl_type_at(zone, instant - 1, before) && musl_type_at(zone, instant, after);
 }
 
+bool musl_reads_tz_rule_string(const musl_zone& zone)
+{
+    return zone.bytes == nullptr;
+}
+
 long musl_leap_seconds(const musl_zone&)
 {
     return 0;

@@ -71,6 +71,10 @@ bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type*
 count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
                              int capacity);
 
+// True if musl's answers come from TZ's own rule string (or "UTC"), with
+// no file mapped.
+bool musl_reads_tz_rule_string(const musl_zone& zone);
+
 // 0: musl reads no leap seconds.
 long musl_leap_seconds(const musl_zone& zone);
 

@@ -59,21 +59,57 @@ const year_t years_surely_converted = year_t(1) << 30;
 // The changes of offset in a year's window.
 typedef scratch_array<offset_change, room_on_stack> window_changes;
 
-// The C library's local time at `instant`.  Its name is left out where
-// `names_unreadable` is non-null: tm_zone may point outside the C
-// library's data (zone_map.h), and is not read.
-bool c_library_local_time(void* names_unreadable, seconds_t instant, local_time_type* type)
+// How the C library is asked: whether the names it gives can be read
+// (tm_zone may point outside its data, zone_map.h), and the first instant
+// at which a question would change its data (map_data_changes_at).
+struct c_library_view {
+    bool names_readable;
+    seconds_t data_changes_at;
+};
+
+// The C library's local time at `instant`, under the c_library_view at
+// `view`: its name left out unless readable, and nothing asked at or past
+// the instant where its data would change (false, as for an instant it
+// cannot convert).
+bool c_library_local_time(void* view, seconds_t instant, local_time_type* type)
 {
+    const c_library_view& v = *static_cast<const c_library_view*>(view);
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
-    if (static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
+    if (instant >= v.data_changes_at || static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
         return false;
     type->utc_offset = tm.tm_gmtoff;
-    type->abbreviation = names_unreadable == nullptr ? tm.tm_zone : nullptr;
+    type->abbreviation = v.names_readable ? tm.tm_zone : nullptr;
     type->clock = days_from_civil(tm.tm_year + year_t(1900), static_cast<unsigned>(tm.tm_mon + 1),
                                   static_cast<unsigned>(tm.tm_mday)) *
                       seconds_per_day +
                   tm.tm_hour * seconds_per_hour + tm.tm_min * seconds_per_minute + tm.tm_sec;
+    return true;
+}
+
+// Where a rule's week is asked, for a map of TZ's own rule string: the map,
+// whose answers are the C library's (zone_map.h), with no leap seconds, so
+// that the clock is the instant plus the offset; and the C library itself
+// beyond the years it surely converts, where it may not.
+struct rule_string_view {
+    const zone_map* map;
+    c_library_view* c_library;
+};
+
+// The local time at `instant` under the rule_string_view at `view`, its
+// name left out.
+bool rule_string_local_time(void* view, seconds_t instant, local_time_type* type)
+{
+    const rule_string_view& v = *static_cast<const rule_string_view*>(view);
+    if (floor_div(instant, seconds_per_day) / 366 >= years_surely_converted ||
+        floor_div(instant, seconds_per_day) / 366 <= -years_surely_converted)
+        return c_library_local_time(v.c_library, instant, type);
+    zone_data_type in_map;
+    if (!map_type_at(*v.map, instant, &in_map))
+        return false;
+    type->utc_offset = in_map.utc_offset;
+    type->abbreviation = nullptr;
+    type->clock = instant + in_map.utc_offset;
     return true;
 }
 
@@ -212,9 +248,10 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
 
 // The record of the local year of `now`, the C library's answer at the
 // instant asked about, in force then: the year's changes by the map where
-// there is one that tells them, else by scanning.
-DWORD record_at(const local_time_source& source, const zone_map* map, const known_answer& now,
-                LPTIME_ZONE_INFORMATION tzi)
+// there is one that tells them, else by scanning; a rule's week decided by
+// asking `weeks_from` in other years.
+DWORD record_at(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
+                const known_answer& now, LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
     const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
@@ -232,7 +269,7 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
         return TIME_ZONE_ID_INVALID;
     const int in_year = changes_in_year(year, changes.items, found.count, changes.items);
     return in_year == 0 ? record_without_changes(now.type, tzi)
-                        : record_from_changes(source, year, changes.items, in_year, now.type.utc_offset, tzi);
+                        : record_from_changes(weeks_from, year, changes.items, in_year, now.type.utc_offset, tzi);
 }
 
 // The record at `instant`, with the map `map` (null: none).  The C
@@ -241,8 +278,8 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
 // first conversion (a zone file's footer naming a daylight time without
 // rules makes it read "posixrules" there), and the year's changes are then
 // those it gives from then on.
-DWORD record_at_instant(const local_time_source& source, const zone_map* map, seconds_t instant,
-                        LPTIME_ZONE_INFORMATION tzi)
+DWORD record_at_instant(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
+                        seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     local_time_type in_force;
     if (!local_time_at(source, instant, &in_force)) {
@@ -250,14 +287,7 @@ DWORD record_at_instant(const local_time_source& source, const zone_map* map, se
         return TIME_ZONE_ID_INVALID;
     }
     const known_answer now = {instant, in_force};
-    return record_at(source, map, now, tzi);
-}
-
-// The C library's local time, its names left out unless `names_readable`.
-local_time_source c_library_source(bool names_readable)
-{
-    static char names_unreadable;
-    return {c_library_local_time, names_readable ? nullptr : &names_unreadable};
+    return record_at(source, weeks_from, map, now, tzi);
 }
 
 } // namespace
@@ -266,18 +296,30 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    const local_time_source source = c_library_source(map.names_readable);
-    return record_at_instant(source, map.kind != map_none ? &map : nullptr, instant, tzi);
+    c_library_view view = {map.names_readable, map_data_changes_at(map)};
+    const local_time_source c_library = {c_library_local_time, &view};
+    if (map.kind == map_none)
+        return record_at_instant(c_library, c_library, nullptr, instant, tzi);
+    // A rule's week is decided in other years by the C library, or by TZ's
+    // own rule string, which no file can replace.
+    rule_string_view rule_string = {&map, &view};
+    const local_time_source weeks_from =
+        map_is_tz_rule_string(map) ? local_time_source{rule_string_local_time, &rule_string} : c_library;
+    return record_at_instant(c_library, weeks_from, &map, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return record_at_instant(c_library_source(c_library_names_readable()), nullptr, instant, tzi);
+    zone_map map;
+    load_zone_map(instant, &map);
+    c_library_view view = {map.names_readable, map_data_changes_at(map)};
+    const local_time_source c_library = {c_library_local_time, &view};
+    return record_at_instant(c_library, c_library, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return record_at_instant(source, nullptr, instant, tzi);
+    return record_at_instant(source, source, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)

@@ -114,20 +114,34 @@ const char* abbreviation_of(const offset_change* changes, int count, long offset
 // C library's local time there, *type.  The instant is the reading less
 // the clock's offset, unless the C library's clock runs apart from the
 // instant by leap seconds: its own clock fields then say by how much, and
-// the instant is moved once.  False where it is not found.
+// the instant is moved by that, again while the correction at the instant
+// moved to is another.  The corrections are finitely many, so the moves
+// either end on the reading or come round to an instant already asked
+// (Brent's cycle detection): the clock then skips the reading, or the
+// table is out of order and does not reach it from here.  False where it is
+// not found, or an instant cannot be converted.
 bool find_reading(const local_time_source& source, seconds_t reading, long clock_offset, seconds_t* instant,
                   local_time_type* type)
 {
     *instant = reading - clock_offset;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    seconds_t marked = *instant;
+    long steps_since_mark = 0;
+    long steps_to_next_mark = 1;
+    for (;;) {
         if (!local_time_at(source, *instant, type))
             return false;
         const seconds_t on_clock = type->clock - type->utc_offset + clock_offset;
         if (on_clock == reading)
             return true;
         *instant += reading - on_clock;
+        if (*instant == marked)
+            return false;
+        if (++steps_since_mark == steps_to_next_mark) {
+            marked = *instant;
+            steps_since_mark = 0;
+            steps_to_next_mark *= 2;
+        }
     }
-    return false;
 }
 
 // True if the C library's offset changes from `before` to `after` exactly

@@ -127,18 +127,6 @@ void load_zone_map(seconds_t first_asked, zone_map* map)
     take_reading(failure, map);
 }
 
-bool c_library_names_readable()
-{
-    // Only musl gives names that may lie outside its data.
-    if constexpr (c_library_reading != map_musl) {
-        return true;
-    } else {
-        zone_map map;
-        load_zone_map(0, &map);
-        return map.names_readable;
-    }
-}
-
 void load_zone_map_from_file(int fd, zone_map* map)
 {
     layer_failure failure = layer_failure::map_cannot_tell;
@@ -186,6 +174,26 @@ bool map_offset_range(const zone_map& map, long* lowest, long* highest)
         return glibc_offset_range(map.glibc, lowest, highest);
     else if constexpr (c_library_reading == map_musl)
         return musl_offset_range(map.musl, lowest, highest);
+    else
+        return false;
+}
+
+seconds_t map_data_changes_at(const zone_map& map)
+{
+    if constexpr (c_library_reading == map_glibc)
+        return map.kind == map_glibc ? glibc_data_changes_at(map.glibc) : never;
+    else
+        return never; // musl's data does not change with the questions
+}
+
+bool map_is_tz_rule_string(const zone_map& map)
+{
+    if (map.kind == map_none)
+        return false;
+    if constexpr (c_library_reading == map_glibc)
+        return glibc_reads_tz_rule_string(map.glibc);
+    else if constexpr (c_library_reading == map_musl)
+        return musl_reads_tz_rule_string(map.musl);
     else
         return false;
 }

@@ -43,10 +43,6 @@ struct zone_map {
 // reading is not followed, the map is map_none.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
 
-// Whether the names the C library gives under the current TZ can be read,
-// as load_zone_map sets names_readable, for a year scanned without a map.
-bool c_library_names_readable();
-
 // The same for a TZif file read from `fd`, as the C library reads it under
 // a TZ naming it.  For the tests.
 void load_zone_map_from_file(int fd, zone_map* map);
@@ -67,6 +63,19 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
 // give beyond 24:59:59 either way (glibc's reading leaves out its rule
 // strings', which it caps there); false where it cannot tell.
 bool map_offset_range(const zone_map& map, long* lowest, long* highest);
+
+// The first instant at which a question would change the C library's
+// data, as the map's reading tells it (`never` where none):
+// glibc, first asked before the last transition of a zone file whose
+// footer names a daylight time without rules, drops the file's table, or
+// takes "posixrules", at its first conversion at or past that transition.
+seconds_t map_data_changes_at(const zone_map& map);
+
+// True if the map is TZ's own rule string, which the C library read
+// without a file: nothing can replace it between the C library's reading
+// and the map's, and the map's answers are the C library's at every
+// instant, in every year.
+bool map_is_tz_rule_string(const zone_map& map);
 
 // The largest leap-second correction of the map's data, in seconds: how
 // far apart the C library's clock and the instant can run.

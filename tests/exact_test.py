@@ -18,6 +18,7 @@ TZDIR: each crafted file is then named by its absolute path in TZ.
 EXACT_SWAP_OPEN names the preload swap_open.cpp builds, for the cases of a
 zone file replaced between the C library's read and the layer's.
 """
+import calendar
 import contextlib
 import os
 import resource
@@ -40,6 +41,9 @@ SWAP_OPEN = os.environ.get("EXACT_SWAP_OPEN")
 # In a case's files, the file the layer reads in place of the one TZ names,
 # which the C library reads: the probe alone runs with SWAP_OPEN.
 REPLACEMENT = "replacement"
+# A case's file (empty) that makes the layer's own reads of the file TZ
+# names fail, through SWAP_OPEN, after the C library has read it.
+LAYER_READS_FAIL = "layer reads fail"
 
 DAY = 86400
 RULE_NAME = "AAA-1BBB,M3.5.0,M10.5.0"  # a zone file of this name, rejected, leaves the rule string
@@ -100,6 +104,33 @@ TABLE_DROPPED_LATER = (
                                          types=PLUS_1_AND_PLUS_2 + ((3600, 0, 8),), footer=b"AAA-1BBB"),
      utc(2026, 4, 15)),
 )
+
+
+def last_sundays(first_year, last_year):
+    """Transitions into +2 h (type 1) on the last Sunday of March and out of
+    it on the last Sunday of October, at 01:00 UTC, from `first_year` to the
+    March of `last_year`, after +1 h (type 0) from 2000."""
+    def last_sunday(year, month):
+        return max(week[calendar.SUNDAY] for week in calendar.monthcalendar(year, month))
+
+    changes = [(utc(2000, 1, 1), 0)]
+    for year in range(first_year, last_year + 1):
+        changes.append((utc(year, 3, last_sunday(year, 3), 1), 1))
+        if year < last_year:
+            changes.append((utc(year, 10, last_sunday(year, 10), 1), 0))
+    return tuple(changes)
+
+
+# A leap-second table that sets glibc's clock 7 days behind the instant
+# from 2001 on, so that the footer's "1st Sunday of November" shows on the
+# clock as the last Sunday of October: 25 October 2026, a 4th Sunday, and
+# 31 October 2027, a 5th.  Around that 2027 change the correction is
+# 5 days, then 6, then 7 again: the instant whose clock reads the change
+# is found only after three moves.  Before 2026 the table has no daylight
+# time, so that 2027 alone decides the week.
+WEEK_BEHIND = 7 * DAY
+LEAPS_A_DAY_AT_A_TIME = ((utc(2001, 1, 1), WEEK_BEHIND), (utc(2027, 10, 15), 5 * DAY), (utc(2027, 11, 4), 6 * DAY),
+                         (utc(2027, 11, 5, 12), WEEK_BEHIND))
 
 
 def short_daylight_strings():
@@ -210,6 +241,15 @@ def cases():
     for what, data, _ in TABLE_DROPPED_LATER:
         c.append(("file glibc reads: footer without rules, no posixrules, " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], 30 * 3600))
+    # The same footer under a table of last-Sunday changes up to March 2027,
+    # asked in 2026: 25 October 2026 is a 4th Sunday in the month's last
+    # week, and the week is decided in the nearest years with a 5th Sunday.
+    # 2027's is past the last transition, where a question would make glibc
+    # drop its table: 2023's decides (the 29th, the last).
+    c.append(("file glibc reads: footer without rules, no posixrules, a table of last Sundays to March 2027",
+              "zone", {"zone": tzif(transitions=last_sundays(2020, 2027), types=PLUS_1_AND_PLUS_2,
+                                    footer=b"AAA-1BBB")},
+              3600, [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY))
     # Offsets beyond a day, with a change whose moment on its clock falls
     # in 2026 though it is more than a day outside 2026 in UTC.
     plus_30, minus_30 = 30 * 3600, -30 * 3600
@@ -241,6 +281,13 @@ def cases():
     for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
+    # A clock a week behind the instant by leap seconds, whose correction
+    # moves a day at a time around 2027's change (LEAPS_A_DAY_AT_A_TIME):
+    # that change on the clock decides the week of 2026's.
+    c.append(("leap seconds a day at a time", "zone",
+              {"zone": tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 15), 0)), types=((0, 0), (3600, 1, 4)),
+                            leaps=LEAPS_A_DAY_AT_A_TIME, footer=b"XST0XDT,M4.1.0,M11.1.0")},
+              3600, [utc(2026, 7, 15, 12)], WEEK_BEHIND + DAY))
     # Short daylight time, from TZ and from a footer.
     for what, string, shortest in short_daylight_strings():
         c.append(("TZ rule string, " + what, string, {}, shortest, [utc(2026, 12, 14)], DAY))
@@ -293,6 +340,16 @@ def cases():
         # map's, and the year is scanned.
         c.append(replaced("other changes in the year itself", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
                           b"AAA0BBB-1,M3.4.0/1,M10.3.0/2"))
+        # The layer's own reads of the file fail after glibc has read it: the
+        # file is named like a rule string, whose changes are the file's but
+        # for three weeks of +3 h in May, which the file alone has.  The
+        # record is glibc's, by the year scanned, not the rule string's.
+        c.append(("zone file the layer cannot read", RULE_NAME,
+                  {RULE_NAME: tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 3, 29, 1), 1), (utc(2026, 5, 4), 2),
+                                                (utc(2026, 5, 25), 1)),
+                                   types=PLUS_1_AND_PLUS_2 + ((3 * 3600, 1, 8),), footer=RULE_NAME.encode()),
+                   LAYER_READS_FAIL: b""},
+                  3600, [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12)], DAY))
     return c
 
 
@@ -373,13 +430,15 @@ def on_clock(changes):
     return [(clock - before, before, after) for _, before, after, clock in changes]
 
 
-def month_changes_by_c_library(env, asked_first, shortest, pass_fds=()):
+def month_changes_by_c_library(env, asked_first, shortest, reach, pass_fds=()):
     """A month_changes function for tzoracle.judge_at: the C library's own
-    changes within two days of a month, by brute force."""
+    changes within two days of a month, by brute force, and `reach`
+    seconds more each way, where the C library's clock runs that far from
+    the instant."""
     def month_changes(year, month):
         next_month = (year + 1, 1) if month == 12 else (year, month + 1)
-        first = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY
-        last = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY
+        first = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY - reach
+        last = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY + reach
         found = brute_force(env, asked_first, first, last, shortest, [], pass_fds)
         return [] if found is None else on_clock(found[0])
 
@@ -403,7 +462,7 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=(), offset_n
             return ["at %d: status %d where the C library cannot convert the year" % (t, record.status)]
         return []
     kind, problem, year = tzoracle.judge_at(record, on_clock(found[0]), t, offset_now,
-                                            month_changes_by_c_library(env, t, shortest, pass_fds))
+                                            month_changes_by_c_library(env, t, shortest, largest_offset, pass_fds))
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
     return []
@@ -427,7 +486,9 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         if REPLACEMENT in files:  # the layer's own open of TZ's file opens the replacement
             probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz),
                              SWAP_TO=os.path.join(directory, REPLACEMENT))
-            if SANITIZED:  # ASan's runtime is not first among the libraries then
+        elif LAYER_READS_FAIL in files:  # the layer's own reads of TZ's file fail
+            probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz))
+        if probe_env is not env and SANITIZED:  # ASan's runtime is not first among the libraries then
                 probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
                                                      if o)
         problems = []
