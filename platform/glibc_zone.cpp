@@ -670,13 +670,19 @@ count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t
     return known ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 
-seconds_t glibc_data_changes_at(const glibc_zone& zone)
+seconds_t glibc_data_may_change_at(const glibc_zone& zone)
 {
     const tzif_table& file = zone.file;
     if (zone.source != glibc_zone_file || zone.rule_string == nullptr || file.time_count == 0)
         return never;
     const seconds_t final_transition = tzif_time(file, file.time_count - 1);
-    return zone.first_asked < final_transition && rules_of(zone).wants_default_rules ? final_transition : never;
+    return zone.first_asked < final_transition ? final_transition : never;
+}
+
+seconds_t glibc_data_changes_at(const glibc_zone& zone)
+{
+    const seconds_t may_change_at = glibc_data_may_change_at(zone);
+    return may_change_at != never && rules_of(zone).wants_default_rules ? may_change_at : never;
 }
 
 bool glibc_reads_tz_rule_string(const glibc_zone& zone)

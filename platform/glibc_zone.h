@@ -85,6 +85,10 @@ count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t
 // "posixrules" or drops the table); else never.
 seconds_t glibc_data_changes_at(const glibc_zone& zone);
 
+// The same file's last transition, where glibc was first asked before it
+// and the file has a footer, found without reading the footer; else never.
+seconds_t glibc_data_may_change_at(const glibc_zone& zone);
+
 // True if glibc's answers come from TZ's own rule string, which no file
 // can replace between glibc's reading and the layer's.
 bool glibc_reads_tz_rule_string(const glibc_zone& zone);

@@ -60,11 +60,13 @@ const year_t years_surely_converted = year_t(1) << 30;
 typedef scratch_array<offset_change, room_on_stack> window_changes;
 
 // How the C library is asked: whether the names it gives can be read
-// (tm_zone may point outside its data, zone_map.h), and the first instant
-// at which a question would change its data (map_data_changes_at).
+// (tm_zone may point outside its data, zone_map.h), and where a question
+// may change its data: from `data_may_change_at` on (map_data_may_change_at),
+// the map tells from which instant it does (map_data_changes_at).
 struct c_library_view {
     bool names_readable;
-    seconds_t data_changes_at;
+    seconds_t data_may_change_at;
+    const zone_map* map;
 };
 
 // The C library's local time at `instant`, under the c_library_view at
@@ -76,7 +78,9 @@ bool c_library_local_time(void* view, seconds_t instant, local_time_type* type)
     const c_library_view& v = *static_cast<const c_library_view*>(view);
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
-    if (instant >= v.data_changes_at || static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
+    if (instant >= v.data_may_change_at && instant >= map_data_changes_at(*v.map))
+        return false;
+    if (static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
         return false;
     type->utc_offset = tm.tm_gmtoff;
     type->abbreviation = v.names_readable ? tm.tm_zone : nullptr;
@@ -296,23 +300,22 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    c_library_view view = {map.names_readable, map_data_changes_at(map)};
+    c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
     const local_time_source c_library = {c_library_local_time, &view};
-    if (map.kind == map_none)
-        return record_at_instant(c_library, c_library, nullptr, instant, tzi);
     // A rule's week is decided in other years by the C library, or by TZ's
     // own rule string, which no file can replace.
     rule_string_view rule_string = {&map, &view};
-    const local_time_source weeks_from =
-        map_is_tz_rule_string(map) ? local_time_source{rule_string_local_time, &rule_string} : c_library;
-    return record_at_instant(c_library, weeks_from, &map, instant, tzi);
+    const local_time_source by_rule_string = {rule_string_local_time, &rule_string};
+    const bool mapped = map.kind != map_none;
+    return record_at_instant(c_library, mapped && map_is_tz_rule_string(map) ? by_rule_string : c_library,
+                             mapped ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    c_library_view view = {map.names_readable, map_data_changes_at(map)};
+    c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
     const local_time_source c_library = {c_library_local_time, &view};
     return record_at_instant(c_library, c_library, nullptr, instant, tzi);
 }

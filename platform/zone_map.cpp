@@ -186,6 +186,14 @@ seconds_t map_data_changes_at(const zone_map& map)
         return never; // musl's data does not change with the questions
 }
 
+seconds_t map_data_may_change_at(const zone_map& map)
+{
+    if constexpr (c_library_reading == map_glibc)
+        return map.kind == map_glibc ? glibc_data_may_change_at(map.glibc) : never;
+    else
+        return never;
+}
+
 bool map_is_tz_rule_string(const zone_map& map)
 {
     if (map.kind == map_none)

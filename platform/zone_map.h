@@ -65,11 +65,16 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
 bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 
 // The first instant at which a question would change the C library's
-// data, as the map's reading tells it (`never` where none):
-// glibc, first asked before the last transition of a zone file whose
-// footer names a daylight time without rules, drops the file's table, or
-// takes "posixrules", at its first conversion at or past that transition.
+// data, as the map's reading tells it (`never` where none): glibc, first
+// asked before the last transition of a zone file whose footer names a
+// daylight time without rules, drops the file's table, or takes
+// "posixrules", at its first conversion at or past that transition.
 seconds_t map_data_changes_at(const zone_map& map);
+
+// An instant at or before map_data_changes_at, found without reading the
+// footer (which most years never need): glibc's last transition, where it
+// was first asked before it, in a file with a footer.
+seconds_t map_data_may_change_at(const zone_map& map);
 
 // True if the map is TZ's own rule string, which the C library read
 // without a file: nothing can replace it between the C library's reading
