@@ -479,21 +479,29 @@ class EveryKindOfTZ(unittest.TestCase):
         # localtime_r's first and last years are those whose tm_year is
         # INT_MIN and INT_MAX.  In them the year's window reaches past what
         # it converts: the query fails, whatever the zone.  The year within
-        # each is whole: the record is the scanned one.
+        # each is whole: the record is the scanned one, and the offset it
+        # has in force is the C library's, in whole minutes.  A year beyond them the C library
+        # cannot convert at all, and says so: the query fails there too.
         first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
-        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
-        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
+        # (year, whether the query fails, whether localtime_r converts its middle)
+        years = ((last_year + 1, True, False), (last_year, True, True), (last_year - 1, False, True),
+                 (first_year - 1, True, False), (first_year, True, True), (first_year + 1, False, True))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _, _ in years]
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
             env = dict(os.environ, TZ=tz)
             mapped = records(env, mid_year)
             scanned = records(env, mid_year, ["--scan-only"])
-            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+            offsets = harness.Probe(PROBE, env).c_library_offsets(tz, mid_year)
+            for (year, fails, converts), by_map, by_scan, offset in zip(years, mapped, scanned, offsets):
                 with self.subTest(tz=tz, year=year):
+                    self.assertEqual(offset is not None, converts, "the C library's offset: %r" % offset)
                     if fails:
                         self.assertEqual((by_map.status, by_scan.status), (-1, -1))
                     else:
                         self.assertNotEqual(by_map.status, -1)
                         self.assertEqual(by_map, by_scan)
+                        in_force = by_map.daylight_bias if by_map.status == 2 else by_map.standard_bias
+                        self.assertEqual(-(by_map.bias + in_force), tzoracle.minutes(offset))
 
 
 class GlibcReadings(unittest.TestCase):
@@ -520,7 +528,10 @@ class GlibcReadings(unittest.TestCase):
             env = dict(os.environ, TZ="zone", TZDIR=directory)
 
             def first_answer(t):  # a process of its own converts once, at t
-                return harness.Probe(PROBE, env).c_library_offsets("zone", [t])[0]
+                offset = harness.Probe(PROBE, env).c_library_offsets("zone", [t])[0]
+                if offset is None:
+                    raise AssertionError("the C library cannot convert %d" % t)
+                return offset
 
             for flags in ((), ("--scan-only",)):
                 for t, record in zip(instants, records(env, instants, flags)):
