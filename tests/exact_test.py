@@ -131,6 +131,14 @@ def cases():
         ("fault in the version 1 header alone",
          tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", v1_counts={"type": 0, "chars": 12 + 6})),
         ("type index out of range", tzif(transitions=((utc(1951, 5, 5), 1),), types=((3600, 0),))),
+        # Type 200 at the 8th of nine transitions, the last of a group of
+        # eight indexes tested at once, out of a single type: an index of
+        # 128 or more must not carry out of its byte unseen.  The file's
+        # footer is the rule string's standard time, so that a reading that
+        # took the file would see no change.
+        ("type index of 200 at the 8th transition",
+         tzif(transitions=tuple((utc(1951 + i, 5, 5), 200 if i == 7 else 0) for i in range(9)), types=((3600, 0),),
+              footer=b"AAA-1")),
         ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
         ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
