@@ -438,9 +438,19 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
             if SANITIZED:  # ASan's runtime is not first among the libraries then
                 probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
                                                      if o)
+        # Judged by the C library reading TZ's own file, without the swap.
         problems = []
         for t, record in zip(instants, records(probe_env, instants)):
             problems += judge_record(record, env, t, shortest, largest_offset)
+        if REPLACEMENT in files:
+            # The replacement's own record, which the layer gives where the
+            # C library reads the replacement too, must not pass for the C
+            # library's at any instant: else a layer that took the
+            # replacement's data for the C library's would pass the case.
+            for t, record in zip(instants, records(dict(env, TZ=REPLACEMENT), instants)):
+                if not judge_record(record, env, t, shortest, largest_offset):
+                    problems.append("at %d: the replacement's own record %s passes for the C library's" %
+                                    (t, record.line))
     return problems
 
 
