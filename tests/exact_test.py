@@ -278,29 +278,63 @@ def cases():
     # the defaults.
     c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11), utc(2026, 12, 14)], DAY))
     # A zone file replaced between glibc's read and the layer's (tzdata is
-    # upgraded by renaming new files into place).  Both files have daylight
-    # time from the last Sunday in March to a Sunday in October.
+    # upgraded by renaming new files into place).
     # Not under musl: its probe is static, and no preload reaches it.
     if not MUSL and SWAP_OPEN is None:
         harness.skipped("a zone file replaced under the C library: no EXACT_SWAP_OPEN names swap_open's preload")
     elif not MUSL:
-        def replaced(what, glibc_rule, layer_rule):
-            files = {name: tzif(transitions=IN_1951, types=((0, 0), (3600, 1, 4)), footer=rule)
-                     for name, rule in (("zone", glibc_rule), (REPLACEMENT, layer_rule))}
-            return ("zone file replaced, " + what, "zone", files, 3600,
-                    [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY)
+        def ruled(rule, types=((0, 0), (3600, 1, 4))):
+            """A file of one old transition and the footer `rule`."""
+            return tzif(transitions=IN_1951, types=types, footer=rule)
+
+        def replaced(what, glibc_file, layer_file,
+                     instants=(utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12))):
+            return ("zone file replaced, " + what, "zone", {"zone": glibc_file, REPLACEMENT: layer_file}, 3600,
+                    list(instants), DAY)
 
         # The same 2026, ending on 25 October, both the 4th and the last
         # Sunday; in 2027, whose October has five Sundays, glibc's file
         # changes on the last (31 October), the layer's on the 4th (24
         # October).  The week is glibc's.
-        c.append(replaced("the same year, another week the year after", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
-                          b"AAA0BBB-1,M3.5.0/1,M10.4.0/2"))
+        c.append(replaced("the same year, another week the year after", ruled(b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"),
+                          ruled(b"AAA0BBB-1,M3.5.0/1,M10.4.0/2")))
         # The layer's file starts and ends daylight time a week earlier in
         # 2026 itself: glibc's answers at the map's instants are not the
         # map's, and the year is scanned.
-        c.append(replaced("other changes in the year itself", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
-                          b"AAA0BBB-1,M3.4.0/1,M10.3.0/2"))
+        c.append(replaced("other changes in the year itself", ruled(b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"),
+                          ruled(b"AAA0BBB-1,M3.4.0/1,M10.3.0/2")))
+        # glibc's answers that agree with the map at some points but not
+        # at others, each where a single one of the checks tells them apart;
+        # the record is then the scanned one, glibc's.  glibc's file has
+        # daylight time from 29 March to 25 October, unless said otherwise.
+        european = b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"
+        # The layer's file is at +5 h all year, without a change in the
+        # window: only glibc's offset at the instant asked is not the map's.
+        c.append(replaced("no change in the window, another offset at the instant", ruled(european),
+                          ruled(b"AAA-5", types=((5 * 3600, 0),))))
+        # The layer's file changes only its name, on 5 April and 1 November:
+        # glibc's offset changes at both of the map's instants, where the
+        # map has no change of offset.
+        c.append(replaced("changes of the name alone where glibc's offset changes", ruled(european),
+                          ruled(b"AAA0CCC0,M4.1.0/1,M11.1.0/2")))
+        # glibc's file is at -1 h until 10 January: at the map's instants
+        # its offsets after each change are the map's, not those before the
+        # first.  Asked after the map's first change, where glibc's offset at
+        # the window's start is asked of it: before that change, its answer
+        # at the instant asked stands for it.
+        c.append(replaced("another offset before the first change",
+                          tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 10), 1)),
+                               types=((-3600, 0, 8), (0, 0), (3600, 1, 4)), footer=european),
+                          ruled(european), instants=(utc(2026, 7, 15, 12), utc(2026, 12, 14, 12))))
+        # glibc's daylight time begins on 8 March; the layer's file changes
+        # its name alone on 15 March, then begins daylight time on 29 March:
+        # glibc's change into daylight time is at the map's instant of a
+        # name, not at its change of offset.
+        c.append(replaced("glibc's change at the map's change of name",
+                          ruled(b"AAA0BBB-1,M3.2.0/1,M10.5.0/2"),
+                          tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 3, 15, 1), 1), (utc(2026, 3, 29, 1), 2),
+                                            (utc(2026, 10, 25, 1), 0)),
+                               types=((0, 0), (0, 0, 8), (3600, 1, 4)), footer=european)))
     return c
 
 
