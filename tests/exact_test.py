@@ -52,6 +52,13 @@ IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
 
+# The layer reads no zone file over 1 MiB (largest_zone_file in
+# platform/zone_file.h); glibc reads it all.  These old transitions, 14
+# bytes each in a version 2 file (5 in its 32-bit block, 9 in its 64-bit
+# one), take a file past that.
+LAYER_READ_LIMIT = 1 << 20
+PAST_READ_LIMIT = tuple((-2000000000 + i, 0) for i in range(LAYER_READ_LIMIT // 14 + 1))
+
 
 class ServedByProc(bytes):
     """A zone file's bytes, served as /proc/PID/cmdline of a process of its
@@ -221,9 +228,22 @@ def cases():
     # Offsets beyond a day, with a change whose moment on its clock falls
     # in 2026 though it is more than a day outside 2026 in UTC.
     plus_30, minus_30 = 30 * 3600, -30 * 3600
+
+    def plus_30_file(old=()):
+        """+30 h from 1 June 2025 and from 1 June 2026, after the `old`
+        transitions."""
+        return tzif(transitions=old + ((utc(2025, 6, 1), 1), (utc(2025, 12, 30, 20), 0), (utc(2026, 6, 1), 1),
+                                       (utc(2026, 9, 1), 0)), types=((0, 0), (plus_30, 1)))
+
+    def first_second_file(offset, old=()):
+        """Out of `offset` at the first second of 2026 on its clock, after
+        the `old` transitions."""
+        return tzif(transitions=old + ((utc(2000, 1, 1), 0), (utc(2026, 1, 1) - offset, 1), (utc(2026, 5, 1), 2),
+                                       (utc(2026, 10, 1), 1)), types=((offset, 0), (3600, 1, 4), (7200, 1, 8)),
+                    footer=b"AAA-1")
+
     beyond = [
-        ("+30 h", plus_30, tzif(transitions=((utc(2025, 6, 1), 1), (utc(2025, 12, 30, 20), 0), (utc(2026, 6, 1), 1),
-                                             (utc(2026, 9, 1), 0)), types=((0, 0), (plus_30, 1)))),
+        ("+30 h", plus_30, plus_30_file()),
         ("-30 h", minus_30, tzif(transitions=((utc(2026, 3, 1), 1), (utc(2026, 6, 1), 0), (utc(2026, 9, 1), 1),
                                               (utc(2027, 1, 2, 4), 0)), types=((0, 0), (minus_30, 0)))),
         ("+400 days", 400 * DAY, tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)),
@@ -234,11 +254,8 @@ def cases():
     # the year names: +26 h (the window's own first second) and beyond, to
     # +1 h at 2026-01-01 00:00 on the clock before it.
     for hours in (26, 27, 30, 100):
-        offset = hours * 3600
-        beyond.append(("+%d h, a change at the first second of the year" % hours, offset,
-                       tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 1) - offset, 1), (utc(2026, 5, 1), 2),
-                                         (utc(2026, 10, 1), 1)), types=((offset, 0), (3600, 1, 4), (7200, 1, 8)),
-                            footer=b"AAA-1")))
+        beyond.append(("+%d h, a change at the first second of the year" % hours, hours * 3600,
+                       first_second_file(hours * 3600)))
     # And at its last: into -30 h at 2026-12-31 20:00 on the +1 h clock,
     # and out of it at 23:00 on its own, 2027-01-02 05:00 UTC, more than a
     # day past the year's end in UTC.
@@ -246,6 +263,12 @@ def cases():
                    tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 5, 1), 1), (utc(2026, 10, 1), 0),
                                      (utc(2026, 12, 31, 19), 2), (utc(2027, 1, 2, 5), 0)),
                         types=((3600, 0), (7200, 1, 4), (minus_30, 0, 8)), footer=b"AAA-1")))
+    # The same +30 h and +26 h in files past the layer's read limit, whose
+    # year is scanned, not mapped: the scan's window must grow before the
+    # year for +30 h, and hold its own first second for +26 h.
+    beyond.append(("+30 h, a file past the layer's read limit", plus_30, plus_30_file(PAST_READ_LIMIT)))
+    beyond.append(("+26 h, a change at the first second of the year, a file past the layer's read limit",
+                   26 * 3600, first_second_file(26 * 3600, PAST_READ_LIMIT)))
     for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
