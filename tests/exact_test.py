@@ -56,6 +56,13 @@ IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
 
+# The layer reads no zone file over 1 MiB (largest_zone_file in
+# platform/zone_file.h); glibc reads it all.  These old transitions, 14
+# bytes each in a version 2 file (5 in its 32-bit block, 9 in its 64-bit
+# one), take a file past that.
+LAYER_READ_LIMIT = 1 << 20
+PAST_READ_LIMIT = tuple((-2000000000 + i, 0) for i in range(LAYER_READ_LIMIT // 14 + 1))
+
 
 class ServedByProc(bytes):
     """A zone file's bytes, served as /proc/PID/cmdline of a process of its
@@ -162,6 +169,14 @@ def cases():
         ("fault in the version 1 header alone",
          tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", v1_counts={"type": 0, "chars": 12 + 6})),
         ("type index out of range", tzif(transitions=((utc(1951, 5, 5), 1),), types=((3600, 0),))),
+        # Type 200 at the 8th of nine transitions, the last of a group of
+        # eight indexes tested at once, out of a single type: an index of
+        # 128 or more must not carry out of its byte unseen.  The file's
+        # footer is the rule string's standard time, so that a reading that
+        # took the file would see no change.
+        ("type index of 200 at the 8th transition",
+         tzif(transitions=tuple((utc(1951 + i, 5, 5), 200 if i == 7 else 0) for i in range(9)), types=((3600, 0),),
+              footer=b"AAA-1")),
         ("isdst byte of 2", tzif(transitions=IN_1951, types=((3600, 2),))),
         ("name index past the names", tzif(transitions=IN_1951, types=((3600, 0, 13),))),
         ("no transitions, isstd above the types", tzif(types=((3600, 0),), isstd=b"\0\0")),
@@ -253,9 +268,22 @@ def cases():
     # Offsets beyond a day, with a change whose moment on its clock falls
     # in 2026 though it is more than a day outside 2026 in UTC.
     plus_30, minus_30 = 30 * 3600, -30 * 3600
+
+    def plus_30_file(old=()):
+        """+30 h from 1 June 2025 and from 1 June 2026, after the `old`
+        transitions."""
+        return tzif(transitions=old + ((utc(2025, 6, 1), 1), (utc(2025, 12, 30, 20), 0), (utc(2026, 6, 1), 1),
+                                       (utc(2026, 9, 1), 0)), types=((0, 0), (plus_30, 1)))
+
+    def first_second_file(offset, old=()):
+        """Out of `offset` at the first second of 2026 on its clock, after
+        the `old` transitions."""
+        return tzif(transitions=old + ((utc(2000, 1, 1), 0), (utc(2026, 1, 1) - offset, 1), (utc(2026, 5, 1), 2),
+                                       (utc(2026, 10, 1), 1)), types=((offset, 0), (3600, 1, 4), (7200, 1, 8)),
+                    footer=b"AAA-1")
+
     beyond = [
-        ("+30 h", plus_30, tzif(transitions=((utc(2025, 6, 1), 1), (utc(2025, 12, 30, 20), 0), (utc(2026, 6, 1), 1),
-                                             (utc(2026, 9, 1), 0)), types=((0, 0), (plus_30, 1)))),
+        ("+30 h", plus_30, plus_30_file()),
         ("-30 h", minus_30, tzif(transitions=((utc(2026, 3, 1), 1), (utc(2026, 6, 1), 0), (utc(2026, 9, 1), 1),
                                               (utc(2027, 1, 2, 4), 0)), types=((0, 0), (minus_30, 0)))),
         ("+400 days", 400 * DAY, tzif(transitions=((utc(2026, 6, 1), 1), (utc(2026, 9, 1), 0)),
@@ -266,11 +294,8 @@ def cases():
     # the year names: +26 h (the window's own first second) and beyond, to
     # +1 h at 2026-01-01 00:00 on the clock before it.
     for hours in (26, 27, 30, 100):
-        offset = hours * 3600
-        beyond.append(("+%d h, a change at the first second of the year" % hours, offset,
-                       tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 1) - offset, 1), (utc(2026, 5, 1), 2),
-                                         (utc(2026, 10, 1), 1)), types=((offset, 0), (3600, 1, 4), (7200, 1, 8)),
-                            footer=b"AAA-1")))
+        beyond.append(("+%d h, a change at the first second of the year" % hours, hours * 3600,
+                       first_second_file(hours * 3600)))
     # And at its last: into -30 h at 2026-12-31 20:00 on the +1 h clock,
     # and out of it at 23:00 on its own, 2027-01-02 05:00 UTC, more than a
     # day past the year's end in UTC.
@@ -278,6 +303,12 @@ def cases():
                    tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 5, 1), 1), (utc(2026, 10, 1), 0),
                                      (utc(2026, 12, 31, 19), 2), (utc(2027, 1, 2, 5), 0)),
                         types=((3600, 0), (7200, 1, 4), (minus_30, 0, 8)), footer=b"AAA-1")))
+    # The same +30 h and +26 h in files past the layer's read limit, whose
+    # year is scanned, not mapped: the scan's window must grow before the
+    # year for +30 h, and hold its own first second for +26 h.
+    beyond.append(("+30 h, a file past the layer's read limit", plus_30, plus_30_file(PAST_READ_LIMIT)))
+    beyond.append(("+26 h, a change at the first second of the year, a file past the layer's read limit",
+                   26 * 3600, first_second_file(26 * 3600, PAST_READ_LIMIT)))
     for what, offset, data in beyond:
         c.append(("offset " + what, "zone", {"zone": data}, 3600,
                   [utc(2026, 3, 15), utc(2026, 7, 15), utc(2026, 12, 14)], abs(offset)))
@@ -317,29 +348,63 @@ def cases():
     # the defaults.
     c.append(("rule string, no rules", "XST5XDT", {}, 3600, [utc(2026, 4, 11), utc(2026, 12, 14)], DAY))
     # A zone file replaced between glibc's read and the layer's (tzdata is
-    # upgraded by renaming new files into place).  Both files have daylight
-    # time from the last Sunday in March to a Sunday in October.
+    # upgraded by renaming new files into place).
     # Not under musl: its probe is static, and no preload reaches it.
     if not MUSL and SWAP_OPEN is None:
         harness.skipped("a zone file replaced under the C library: no EXACT_SWAP_OPEN names swap_open's preload")
     elif not MUSL:
-        def replaced(what, glibc_rule, layer_rule):
-            files = {name: tzif(transitions=IN_1951, types=((0, 0), (3600, 1, 4)), footer=rule)
-                     for name, rule in (("zone", glibc_rule), (REPLACEMENT, layer_rule))}
-            return ("zone file replaced, " + what, "zone", files, 3600,
-                    [utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12)], DAY)
+        def ruled(rule, types=((0, 0), (3600, 1, 4))):
+            """A file of one old transition and the footer `rule`."""
+            return tzif(transitions=IN_1951, types=types, footer=rule)
+
+        def replaced(what, glibc_file, layer_file,
+                     instants=(utc(2026, 1, 15, 12), utc(2026, 7, 15, 12), utc(2026, 12, 14, 12))):
+            return ("zone file replaced, " + what, "zone", {"zone": glibc_file, REPLACEMENT: layer_file}, 3600,
+                    list(instants), DAY)
 
         # The same 2026, ending on 25 October, both the 4th and the last
         # Sunday; in 2027, whose October has five Sundays, glibc's file
         # changes on the last (31 October), the layer's on the 4th (24
         # October).  The week is glibc's.
-        c.append(replaced("the same year, another week the year after", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
-                          b"AAA0BBB-1,M3.5.0/1,M10.4.0/2"))
+        c.append(replaced("the same year, another week the year after", ruled(b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"),
+                          ruled(b"AAA0BBB-1,M3.5.0/1,M10.4.0/2")))
         # The layer's file starts and ends daylight time a week earlier in
         # 2026 itself: glibc's answers at the map's instants are not the
         # map's, and the year is scanned.
-        c.append(replaced("other changes in the year itself", b"AAA0BBB-1,M3.5.0/1,M10.5.0/2",
-                          b"AAA0BBB-1,M3.4.0/1,M10.3.0/2"))
+        c.append(replaced("other changes in the year itself", ruled(b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"),
+                          ruled(b"AAA0BBB-1,M3.4.0/1,M10.3.0/2")))
+        # glibc's answers that agree with the map at some points but not
+        # at others, each where a single one of the checks tells them apart;
+        # the record is then the scanned one, glibc's.  glibc's file has
+        # daylight time from 29 March to 25 October, unless said otherwise.
+        european = b"AAA0BBB-1,M3.5.0/1,M10.5.0/2"
+        # The layer's file is at +5 h all year, without a change in the
+        # window: only glibc's offset at the instant asked is not the map's.
+        c.append(replaced("no change in the window, another offset at the instant", ruled(european),
+                          ruled(b"AAA-5", types=((5 * 3600, 0),))))
+        # The layer's file changes only its name, on 5 April and 1 November:
+        # glibc's offset changes at both of the map's instants, where the
+        # map has no change of offset.
+        c.append(replaced("changes of the name alone where glibc's offset changes", ruled(european),
+                          ruled(b"AAA0CCC0,M4.1.0/1,M11.1.0/2")))
+        # glibc's file is at -1 h until 10 January: at the map's instants
+        # its offsets after each change are the map's, not those before the
+        # first.  Asked after the map's first change, where glibc's offset at
+        # the window's start is asked of it: before that change, its answer
+        # at the instant asked stands for it.
+        c.append(replaced("another offset before the first change",
+                          tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 1, 10), 1)),
+                               types=((-3600, 0, 8), (0, 0), (3600, 1, 4)), footer=european),
+                          ruled(european), instants=(utc(2026, 7, 15, 12), utc(2026, 12, 14, 12))))
+        # glibc's daylight time begins on 8 March; the layer's file changes
+        # its name alone on 15 March, then begins daylight time on 29 March:
+        # glibc's change into daylight time is at the map's instant of a
+        # name, not at its change of offset.
+        c.append(replaced("glibc's change at the map's change of name",
+                          ruled(b"AAA0BBB-1,M3.2.0/1,M10.5.0/2"),
+                          tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 3, 15, 1), 1), (utc(2026, 3, 29, 1), 2),
+                                            (utc(2026, 10, 25, 1), 0)),
+                               types=((0, 0), (0, 0, 8), (3600, 1, 4)), footer=european)))
         # The layer's own reads of the file fail after glibc has read it: the
         # file is named like a rule string, whose changes are the file's but
         # for three weeks of +3 h in May, which the file alone has.  The
@@ -491,9 +556,19 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         if probe_env is not env and SANITIZED:  # ASan's runtime is not first among the libraries then
                 probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
                                                      if o)
+        # Judged by the C library reading TZ's own file, without the swap.
         problems = []
         for t, record in zip(instants, records(probe_env, instants)):
             problems += judge_record(record, env, t, shortest, largest_offset)
+        if REPLACEMENT in files:
+            # The replacement's own record, which the layer gives where the
+            # C library reads the replacement too, must not pass for the C
+            # library's at any instant: else a layer that took the
+            # replacement's data for the C library's would pass the case.
+            for t, record in zip(instants, records(dict(env, TZ=REPLACEMENT), instants)):
+                if not judge_record(record, env, t, shortest, largest_offset):
+                    problems.append("at %d: the replacement's own record %s passes for the C library's" %
+                                    (t, record.line))
     return problems
 
 
@@ -540,21 +615,29 @@ class EveryKindOfTZ(unittest.TestCase):
         # localtime_r's first and last years are those whose tm_year is
         # INT_MIN and INT_MAX.  In them the year's window reaches past what
         # it converts: the query fails, whatever the zone.  The year within
-        # each is whole: the record is the scanned one.
+        # each is whole: the record is the scanned one, and the offset it
+        # has in force is the C library's, in whole minutes.  A year beyond them the C library
+        # cannot convert at all, and says so: the query fails there too.
         first_year, last_year = -2**31 + 1900, 2**31 - 1 + 1900
-        years = ((last_year, True), (last_year - 1, False), (first_year, True), (first_year + 1, False))
-        mid_year = [days_before(year) * DAY + 180 * DAY for year, _ in years]
+        # (year, whether the query fails, whether localtime_r converts its middle)
+        years = ((last_year + 1, True, False), (last_year, True, True), (last_year - 1, False, True),
+                 (first_year - 1, True, False), (first_year, True, True), (first_year + 1, False, True))
+        mid_year = [days_before(year) * DAY + 180 * DAY for year, _, _ in years]
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
             env = dict(os.environ, TZ=tz)
             mapped = records(env, mid_year)
             scanned = records(env, mid_year, ["--scan-only"])
-            for (year, fails), by_map, by_scan in zip(years, mapped, scanned):
+            offsets = harness.Probe(PROBE, env).c_library_offsets(tz, mid_year)
+            for (year, fails, converts), by_map, by_scan, offset in zip(years, mapped, scanned, offsets):
                 with self.subTest(tz=tz, year=year):
+                    self.assertEqual(offset is not None, converts, "the C library's offset: %r" % offset)
                     if fails:
                         self.assertEqual((by_map.status, by_scan.status), (-1, -1))
                     else:
                         self.assertNotEqual(by_map.status, -1)
                         self.assertEqual(by_map, by_scan)
+                        in_force = by_map.daylight_bias if by_map.status == 2 else by_map.standard_bias
+                        self.assertEqual(-(by_map.bias + in_force), tzoracle.minutes(offset))
 
 
 class GlibcReadings(unittest.TestCase):
@@ -581,7 +664,10 @@ class GlibcReadings(unittest.TestCase):
             env = dict(os.environ, TZ="zone", TZDIR=directory)
 
             def first_answer(t):  # a process of its own converts once, at t
-                return harness.Probe(PROBE, env).c_library_offsets("zone", [t])[0]
+                offset = harness.Probe(PROBE, env).c_library_offsets("zone", [t])[0]
+                if offset is None:
+                    raise AssertionError("the C library cannot convert %d" % t)
+                return offset
 
             for flags in ((), ("--scan-only",)):
                 for t, record in zip(instants, records(env, instants, flags)):

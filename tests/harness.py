@@ -118,9 +118,13 @@ class Probe:
 
     def c_library_offsets(self, tz, instants):
         """The C library's own UTC offsets at `instants` under TZ=tz, asked
-        of its localtime_r without the layer."""
+        of its localtime_r without the layer; None at an instant where
+        localtime_r fails."""
         out = self.run(["--c-library-offset"], queries_text((t, tz) for t in instants)).stdout
-        return [int(x) for x in out.split()]
+        offsets = [None if x == "none" else int(x) for x in out.split()]
+        if len(offsets) != len(instants):
+            raise ValueError("%d instants, %d offsets" % (len(instants), len(offsets)))
+        return offsets
 
     def change_instants(self, zone_file, first, last):
         """The instants in [first, last] at which, by the TZif file open as

@@ -18,10 +18,10 @@
 //   tz_probe --c-library-offset
 //       reads lines "INSTANT TZ" as above and prints for each the C
 //       library's own UTC offset at that instant (localtime_r's tm_gmtoff),
-//       without the layer.
+//       without the layer, or "none" where localtime_r fails.
 //   tz_probe --c-library-now
 //       under the TZ in its environment, prints the C library's own UTC
-//       offset now, without the layer.
+//       offset now, without the layer, or "none" where localtime_r fails.
 //   tz_probe --scan-step
 //       prints the layer's sampling steps in seconds, before 1970 and from
 //       1970 on.
@@ -138,11 +138,15 @@ int print_records(record_query query)
     return 0;
 }
 
-// The C library's own UTC offset at `instant`, without the layer.
+// The C library's own UTC offset at `instant`, without the layer; "none"
+// where localtime_r fails, which no offset can be mistaken for.
 void print_c_library_offset(time_t instant)
 {
     struct tm tm;
-    printf("%ld\n", localtime_r(&instant, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
+    if (localtime_r(&instant, &tm) != nullptr)
+        printf("%ld\n", static_cast<long>(tm.tm_gmtoff));
+    else
+        printf("none\n");
 }
 
 int compare_with_scan(int count, char** instants)

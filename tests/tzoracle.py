@@ -394,13 +394,20 @@ def c_library_changes(probe, tz, lo, hi):
     """Every change of the C library's own offset in [lo, hi] under TZ=tz
     as (utc, offset_before, offset_after), by brute force with
     `probe` (a harness.Probe): asked hour by hour, and every second of an
-    hour that changes."""
+    hour that changes.  Raises ValueError if the C library cannot convert
+    an instant it is asked."""
+    def offsets_at(instants):
+        offsets = probe.c_library_offsets(tz, instants)
+        if None in offsets:
+            raise ValueError("%s: the C library cannot convert %d" % (tz, instants[offsets.index(None)]))
+        return offsets
+
     hours = list(range(lo, hi + 3600, 3600))
-    offsets = probe.c_library_offsets(tz, hours)
+    offsets = offsets_at(hours)
     changes = []
     for hour, before, after in zip(hours, offsets, offsets[1:]):
         if before != after:
             seconds = list(range(hour, hour + 3601))
-            by_second = probe.c_library_offsets(tz, seconds)
+            by_second = offsets_at(seconds)
             changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
     return changes
