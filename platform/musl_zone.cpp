@@ -317,26 +317,30 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
     return true;
 }
 
-// musl's __year_to_secs: 1 January 00:00 UTC of `year` (since 1900).
-seconds_t year_to_secs(int64_t year, bool* is_leap)
+// musl counts a rule year, as tm_year does, in years since 1900: a
+// calendar year is 1900 more, and its name says which it is.
+
+// musl's __year_to_secs: 1 January 00:00 UTC of the year `years_since_1900`
+// after 1900, and whether that year is a leap year.
+seconds_t year_to_secs(int64_t years_since_1900, bool* is_leap)
 {
-    const int64_t y = year + 1900;
-    *is_leap = is_leap_year(y);
-    return days_from_civil(y, 1, 1) * seconds_per_day;
+    const year_t calendar_year = years_since_1900 + 1900;
+    *is_leap = is_leap_year(calendar_year);
+    return days_from_civil(calendar_year, 1, 1) * seconds_per_day;
 }
 
-// The year of `instant` (since 1900) that musl's __secs_to_zone takes the
-// rules of: its first guess, corrected, where at the first second of a
-// year the guess may stay on the year before.
-int64_t rule_year(seconds_t instant)
+// The year of `instant`, in years since 1900, that musl's __secs_to_zone
+// takes the rules of: its first guess, corrected, where at the first
+// second of a year the guess may stay on the year before.
+int64_t rule_year_since_1900(seconds_t instant)
 {
     bool is_leap;
-    int64_t y = instant / average_year + 70;
-    while (year_to_secs(y, &is_leap) > instant)
-        --y;
-    while (year_to_secs(y + 1, &is_leap) < instant)
-        ++y;
-    return y;
+    int64_t years_since_1900 = instant / average_year + 70;
+    while (year_to_secs(years_since_1900, &is_leap) > instant)
+        --years_since_1900;
+    while (year_to_secs(years_since_1900 + 1, &is_leap) < instant)
+        ++years_since_1900;
+    return years_since_1900;
 }
 
 // a + b in int as musl's compiled code has it: wrapping, where C leaves
@@ -346,14 +350,24 @@ int wrapping_sum(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-// musl's rule_to_secs: the instant `rule` names in `year` (since 1900), on
-// the clock the rule is read on; false where musl reads outside its month
-// table.
-bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
+// musl's days_in_month: the days of `month` (1-12), February's by the
+// year's leap flag.
+int musl_days_in_month(int month, bool is_leap)
+{
+    if (month == 2)
+        return 28 + (is_leap ? 1 : 0);
+    return 30 + ((0xad5 >> (month - 1)) & 1);
+}
+
+// musl's rule_to_secs: the instant `rule` names in the year
+// `years_since_1900` after 1900, on the clock the rule is read on; false
+// where musl reads outside its month table.  As musl's, it takes the leap
+// flag from __year_to_secs and never forms the calendar year in int.
+bool rule_to_secs(const musl_rule& rule, int years_since_1900, seconds_t* change)
 {
     static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     bool is_leap;
-    seconds_t t = year_to_secs(year, &is_leap);
+    seconds_t t = year_to_secs(years_since_1900, &is_leap);
     if (rule.form != 'M') {
         unsigned x = static_cast<unsigned>(rule.numbers[0]);
         if (rule.form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
@@ -372,8 +386,7 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
         int days = wrapping_sum(weekday, -first_weekday);
         if (days < 0)
             days += 7;
-        if (week == 5 &&
-            wrapping_sum(days, 28) >= static_cast<int>(days_in_month(year + 1900, static_cast<unsigned>(month))))
+        if (week == 5 && wrapping_sum(days, 28) >= musl_days_in_month(month, is_leap))
             week = 4;
         t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
     }
@@ -381,14 +394,15 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
     return true;
 }
 
-// The instants musl's two rules take effect in its rule year `year`, as
-// __secs_to_zone computes them: daylight time at *to_daylight, standard
-// time at *to_standard; false where rule_to_secs fails or the year is
-// beyond an int.
-bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
+// The instants musl's two rules take effect in its rule year
+// `years_since_1900`, as __secs_to_zone computes them: daylight time at
+// *to_daylight, standard time at *to_standard; false where rule_to_secs
+// fails or the year is beyond an int.
+bool musl_rule_changes(const musl_zone& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
 {
-    if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||
-        !rule_to_secs(zone.rule[1], static_cast<int>(year), to_standard))
+    if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
+        !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
+        !rule_to_secs(zone.rule[1], static_cast<int>(years_since_1900), to_standard))
         return false;
     *to_daylight += zone.standard_west;
     *to_standard += zone.daylight_west;
@@ -401,7 +415,7 @@ bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_data_type*
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!musl_rule_changes(zone, rule_year(instant), &to_daylight, &to_standard))
+        if (!musl_rule_changes(zone, rule_year_since_1900(instant), &to_daylight, &to_standard))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
@@ -437,15 +451,15 @@ bool add_musl_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t 
 {
     if (!zone.daylight)
         return true;
-    const int64_t last_year = rule_year(last);
-    for (int64_t year = rule_year(first); year <= last_year + 1; ++year) {
+    const int64_t last_since_1900 = rule_year_since_1900(last);
+    for (int64_t since_1900 = rule_year_since_1900(first); since_1900 <= last_since_1900 + 1; ++since_1900) {
         bool is_leap;
-        const seconds_t start = year_to_secs(year, &is_leap);
+        const seconds_t start = year_to_secs(since_1900, &is_leap);
         add_candidate(start, first, last, candidates, capacity, count);
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
-        if (year <= last_year) {
-            if (!musl_rule_changes(zone, year, &to_daylight, &to_standard))
+        if (since_1900 <= last_since_1900) {
+            if (!musl_rule_changes(zone, since_1900, &to_daylight, &to_standard))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
