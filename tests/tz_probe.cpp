@@ -19,6 +19,10 @@
 //       reads lines "INSTANT TZ" as above and prints for each the C
 //       library's own UTC offset at that instant (localtime_r's tm_gmtoff),
 //       without the layer.
+//   tz_probe --c-library-name
+//       the same, printing the C library's own name at each instant
+//       (localtime_r's tm_zone), "-" if it is empty, a character outside
+//       ASCII's printable ones as '?'.
 //   tz_probe --c-library-now
 //       under the TZ in its environment, prints the C library's own UTC
 //       offset now, without the layer.
@@ -145,6 +149,17 @@ void print_c_library_offset(time_t instant)
     printf("%ld\n", localtime_r(&instant, &tm) != nullptr ? static_cast<long>(tm.tm_gmtoff) : 0L);
 }
 
+void print_c_library_name(time_t instant)
+{
+    struct tm tm;
+    const char* name = localtime_r(&instant, &tm) != nullptr ? tm.tm_zone : "";
+    if (*name == '\0')
+        name = "-";
+    for (const char* c = name; *c != '\0'; ++c)
+        putchar(*c > ' ' && *c < 127 ? *c : '?');
+    putchar('\n');
+}
+
 int compare_with_scan(int count, char** instants)
 {
     int differ = 0;
@@ -211,6 +226,14 @@ int c_library_offsets(int, char**)
     return 0;
 }
 
+int c_library_names(int, char**)
+{
+    time_t instant;
+    while (next_query(&instant))
+        print_c_library_name(instant);
+    return 0;
+}
+
 int change_instants(int, char** arguments)
 {
     return print_change_instants(integer(arguments[0], nullptr), integer(arguments[1], nullptr));
@@ -229,6 +252,7 @@ const struct {
     {"--compare-with-scan", one_or_more, compare_with_scan}, // INSTANT...
     {"--change-instants", 2, change_instants},               // FIRST LAST < FILE
     {"--c-library-offset", 0, c_library_offsets},            // the C library's offsets at the queries
+    {"--c-library-name", 0, c_library_names},                // the C library's names at the queries
     {"--c-library-now", 0, c_library_now},                   // the C library's offset now
     {"--scan-step", 0, scan_step},                           // the layer's sampling steps
 };
