@@ -75,16 +75,36 @@ void check_map(std::int64_t first, std::int64_t last)
     }
 }
 
-// musl's reading under TZ `tz`, in (first, last]: its candidates lie in
-// the window, are no more than its table and its rule years give, and are
-// the same however much room they are given; and between one candidate
-// and the next its answer does not change.
+// Where musl's reading says the names musl may give lie in its file, each
+// is read as the layer reads musl's tm_zone, up to its '\0': the names of
+// the types the header counts (of type 0 where it counts none) and of the
+// types the transitions name.  Under AddressSanitizer a read past the
+// file's bytes is reported.
+void read_musl_names(const posix_tz::musl_zone& zone)
+{
+    if (zone.bytes == nullptr || zone.names_outside)
+        return;
+    const posix_tz::tzif_table& file = zone.file;
+    const char* bytes = reinterpret_cast<const char*>(zone.bytes);
+    const std::int64_t counted = file.type_count > 0 ? file.type_count : 1;
+    for (std::int64_t type = 0; type < counted + file.time_count; ++type) {
+        const std::int64_t named = type < counted ? type : file.type_indexes[type - counted];
+        const char* name = file.names + file.types[posix_tz::tzif_type_size * named + 5];
+        if (name - bytes + static_cast<std::int64_t>(std::strlen(name)) >= zone.size)
+            std::abort(); // its '\0' past the file
+    }
+}
+
+// musl's reading under TZ `tz`, in (first, last]: the names it says lie
+// in its file readable there; its candidates lie in the window, are no more than its table and its rule years give, and
+// are the same however much room they are given; and between one candidate and the next its answer does not change.
 void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
 {
     posix_tz::zone_file_bytes bytes;
     posix_tz::musl_zone zone;
     if (posix_tz::load_musl_zone(tz, first, &bytes, &zone) != posix_tz::layer_failure::none)
         return;
+    read_musl_names(zone);
     const posix_tz::count_result found = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
     if (found.failure == posix_tz::layer_failure::map_cannot_tell)
         return;
