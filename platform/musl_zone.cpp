@@ -6,7 +6,9 @@
 // "GMT", is a rule string.  Any other value, a leading ':' dropped, names a
 // file: as it is if it starts with '/' or '.', else under
 // /usr/share/zoneinfo, /share/zoneinfo and /etc/zoneinfo in turn, if it has
-// no '.' and at most NAME_MAX characters (TZDIR is not read).  Where no file
+// no '.' and at most NAME_MAX characters (TZDIR is not read).  In a secure
+// process (AT_SECURE, musl's libc.secure) a name that starts with '/' or '.'
+// is mapped only if it is "/etc/localtime"; the search path is kept.  Where no file
 // is mapped, or the file does not start with "TZif" or is shorter than a
 // header, the zone is the rule string "UTC".
 //
@@ -485,6 +487,31 @@ int64_t map_file(const char* path, int* fd)
     return 0;
 }
 
+// The value musl's do_tzset reads for TZ's value `tz` (null: unset).
+const char* tz_read(const char* tz)
+{
+    const char* s = tz != nullptr ? tz : "/etc/localtime";
+    return *s == '\0' || strlen(s) > longest_tz ? utc : s;
+}
+
+// The file name musl looks up for TZ's value `tz` (null: unset), its
+// leading ':' dropped; null where musl parses it as a rule string, by its
+// leading name and what follows it.
+const char* musl_file_name(const char* tz)
+{
+    const char* s = tz_read(tz);
+    if (*s != ':') {
+        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
+        const zone_name name = get_name(&c);
+        const char next = char_at(&c, 0);
+        const bool utc_or_gmt =
+            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
+        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt))
+            return nullptr;
+    }
+    return *s == ':' ? s + 1 : s;
+}
+
 // Where musl takes its zone from.
 enum musl_source {
     musl_source_file,        // the file at the returned descriptor
@@ -498,23 +525,11 @@ musl_source find_musl_zone(const char* tz, int* fd, int64_t* file_size, const ch
 {
     *fd = -1;
     *file_size = 0;
-    const char* s = tz != nullptr ? tz : "/etc/localtime";
-    if (*s == '\0' || strlen(s) > longest_tz)
-        s = utc;
-    // A rule string, by its leading name and what follows it.
-    if (*s != ':') {
-        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
-        const zone_name name = get_name(&c);
-        const char next = char_at(&c, 0);
-        const bool utc_or_gmt =
-            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
-        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt)) {
-            *rule_string = s;
-            return musl_source_rule_string;
-        }
+    const char* s = musl_file_name(tz);
+    if (s == nullptr) {
+        *rule_string = tz_read(tz);
+        return musl_source_rule_string;
     }
-    if (*s == ':')
-        ++s;
     if (*s == '/' || *s == '.') {
         *file_size = map_file(s, fd);
     } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
@@ -560,19 +575,29 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
 
 } // namespace
 
+bool musl_refuses_in_secure_process(const char* tz)
+{
+    const char* name = musl_file_name(tz);
+    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, "/etc/localtime") != 0;
+}
+
 layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, musl_zone* zone)
 {
     *zone = musl_zone();
-    // musl refuses some paths in a secure process: nothing is followed there.
-    if (process_is_secure())
+    zone->names_outside = true; // until the reading has checked them
+    // A file musl refuses in a secure process is not followed.  (Asked
+    // only for such names, as glibc's reading asks.)
+    if (musl_refuses_in_secure_process(tz) && process_is_secure())
         return layer_failure::map_cannot_tell;
     int fd = -1;
     int64_t file_size = 0;
     const char* rule_string = nullptr;
-    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string)
-        return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
-                   ? layer_failure::none
-                   : layer_failure::map_cannot_tell;
+    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string) {
+        if (!read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone))
+            return layer_failure::map_cannot_tell;
+        zone->names_outside = false; // a rule string's names are musl's own copies
+        return layer_failure::none;
+    }
     const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone);
     close(fd);
     return failure;
@@ -581,13 +606,17 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
 layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
 {
     *zone = musl_zone();
+    zone->names_outside = true; // until the reading has checked them
     // What __map_file does not map (not a regular file, or an empty one)
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
     if (file_size > 0)
         return read_mapped_file(fd, file_size, bytes, zone);
-    return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    if (!read_rule_string(utc, sizeof utc, zone))
+        return layer_failure::map_cannot_tell;
+    zone->names_outside = false;
+    return layer_failure::none;
 }
 
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)

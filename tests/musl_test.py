@@ -147,6 +147,59 @@ class MuslBuild(unittest.TestCase):
                 changes = [line for line in r.stdout.splitlines() if line.startswith("change ")]
                 self.assertEqual(transitions_in(f.name), len(changes), r.stdout)
 
+    # The TZ values musl refuses in a set-user-ID or otherwise secure
+    # process, and those it follows there, by its rule: a name that starts
+    # with '/' or '.' (a leading ':' dropped) other than /etc/localtime.
+    # Each from /usr/share/zoneinfo, where its relative names are Tokyo's.
+    SECURE_NAMES = (
+        ("Asia/Tokyo", False),
+        (":Asia/Tokyo", False),
+        ("JST-9", False),  # a rule string
+        ("-", False),  # unset: /etc/localtime
+        ("/etc/localtime", False),
+        (":/etc/localtime", False),
+        ("/usr/share/zoneinfo/Asia/Tokyo", True),
+        (":/usr/share/zoneinfo/Asia/Tokyo", True),
+        ("/etc//localtime", True),  # not /etc/localtime as written
+        ("./Asia/Tokyo", True),
+        ("../zoneinfo/Asia/Tokyo", True),
+    )
+
+    def test_names_refused_in_a_secure_process(self):
+        # The reading's rule, row by row; then, run as root, musl's own
+        # answers in a set-user-ID copy of the probe (owned by nobody):
+        # UTC for each name refused, the name's own zone for each followed
+        # (judged where that zone is not UTC), and the layer's records
+        # there the scanned ones.
+        values = [tz for tz, _ in self.SECURE_NAMES]
+        said = subprocess.run([PROBE, "--refused-in-secure-process", *values], capture_output=True, text=True,
+                              check=True).stdout.split()
+        self.assertEqual(said, ["refused" if refused else "followed" for _, refused in self.SECURE_NAMES])
+        zoneinfo = "/usr/share/zoneinfo"
+        if os.geteuid() != 0 or not os.path.exists(os.path.join(zoneinfo, "Asia/Tokyo")):
+            harness.skipped("musl in a secure process: not run as root, or no Asia/Tokyo in " + zoneinfo)
+            return
+        t = harness.utc(2026, 7, 1)
+        with tempfile.TemporaryDirectory() as directory:
+            os.chmod(directory, 0o755)
+            secure = os.path.join(directory, "tz_probe")
+            shutil.copy(PROBE, secure)
+            os.chown(secure, 65534, -1)
+            os.chmod(secure, 0o4755)
+            plain_probe, secure_probe = harness.Probe(PROBE), harness.Probe(secure)
+            here = os.getcwd()
+            os.chdir(zoneinfo)
+            self.addCleanup(os.chdir, here)
+            for tz, refused in self.SECURE_NAMES:
+                with self.subTest(tz=tz):
+                    plain = plain_probe.c_library_offsets(tz, [t])[0]
+                    in_secure = secure_probe.c_library_offsets(tz, [t])[0]
+                    if plain != 0:
+                        self.assertEqual(in_secure, 0 if refused else plain)
+                    queries = [(t, tz)]
+                    self.assertEqual(secure_probe.records(queries),
+                                     harness.Probe(secure, flags=["--scan-only"]).records(queries))
+
     def test_rothera_as_its_file_holds_it(self):
         # docs/musl.md: before a zone file's first transition musl uses the
         # file's first standard-time type, but in a file with a single

@@ -23,6 +23,10 @@
 //       the same, printing the C library's own name at each instant
 //       (localtime_r's tm_zone), "-" if it is empty, a character outside
 //       ASCII's printable ones as '?'.
+//   tz_probe --refused-in-secure-process TZ...
+//       prints for each TZ value ("-" for unset) "refused" if the C
+//       library refuses the zone file it names in a secure process, by the
+//       reading's own rule, else "followed".
 //   tz_probe --c-library-now
 //       under the TZ in its environment, prints the C library's own UTC
 //       offset now, without the layer.
@@ -234,6 +238,15 @@ int c_library_names(int, char**)
     return 0;
 }
 
+int refused_in_secure_process(int count, char** values)
+{
+    for (int i = 0; i < count; ++i) {
+        const char* tz = strcmp(values[i], "-") == 0 ? nullptr : values[i];
+        puts(posix_tz::c_library_refuses_in_secure_process(tz) ? "refused" : "followed");
+    }
+    return 0;
+}
+
 int change_instants(int, char** arguments)
 {
     return print_change_instants(integer(arguments[0], nullptr), integer(arguments[1], nullptr));
@@ -248,13 +261,14 @@ const struct {
     int arity;
     int (*handler)(int count, char** arguments);
 } modes[] = {
-    {"--scan-only", 0, records_by_scan},                     // the records, by scanning the year
-    {"--compare-with-scan", one_or_more, compare_with_scan}, // INSTANT...
-    {"--change-instants", 2, change_instants},               // FIRST LAST < FILE
-    {"--c-library-offset", 0, c_library_offsets},            // the C library's offsets at the queries
-    {"--c-library-name", 0, c_library_names},                // the C library's names at the queries
-    {"--c-library-now", 0, c_library_now},                   // the C library's offset now
-    {"--scan-step", 0, scan_step},                           // the layer's sampling steps
+    {"--scan-only", 0, records_by_scan},                                     // the records, by scanning the year
+    {"--compare-with-scan", one_or_more, compare_with_scan},                 // INSTANT...
+    {"--change-instants", 2, change_instants},                               // FIRST LAST < FILE
+    {"--c-library-offset", 0, c_library_offsets},                            // the C library's offsets at the queries
+    {"--c-library-name", 0, c_library_names},                                // the C library's names at the queries
+    {"--c-library-now", 0, c_library_now},                                   // the C library's offset now
+    {"--refused-in-secure-process", one_or_more, refused_in_secure_process}, // TZ...
+    {"--scan-step", 0, scan_step},                                           // the layer's sampling steps
 };
 
 // Says that `mode` is none of the table's, and names those that are.
