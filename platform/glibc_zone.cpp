@@ -575,6 +575,11 @@ bool refused_in_secure_process(const char* name)
     return false;
 }
 
+bool glibc_refuses_in_secure_process(const char* tz)
+{
+    return refused_in_secure_process(zone_name_read(tz));
+}
+
 layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone)
 {
     *zone = glibc_zone();

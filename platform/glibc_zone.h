@@ -62,6 +62,9 @@ layer_failure glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* z
 // any name with "../" in it.
 bool refused_in_secure_process(const char* name);
 
+// The same for TZ's value `tz` (null: unset), as tzset_internal names it.
+bool glibc_refuses_in_secure_process(const char* tz);
+
 // Every type of the file; a rule string's offsets are left out.
 bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest);
 

@@ -6,7 +6,9 @@
 // "GMT", is a rule string.  Any other value, a leading ':' dropped, names a
 // file: as it is if it starts with '/' or '.', else under
 // /usr/share/zoneinfo, /share/zoneinfo and /etc/zoneinfo in turn, if it has
-// no '.' and at most NAME_MAX characters (TZDIR is not read).  Where no file
+// no '.' and at most NAME_MAX characters (TZDIR is not read).  In a secure
+// process (AT_SECURE, musl's libc.secure) a name that starts with '/' or '.'
+// is mapped only if it is "/etc/localtime"; the search path is kept.  Where no file
 // is mapped, or the file does not start with "TZif" or is shorter than a
 // header, the zone is the rule string "UTC".
 //
@@ -317,26 +319,30 @@ bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
     return true;
 }
 
-// musl's __year_to_secs: 1 January 00:00 UTC of `year` (since 1900).
-seconds_t year_to_secs(int64_t year, bool* is_leap)
+// musl counts a rule year, as tm_year does, in years since 1900: a
+// calendar year is 1900 more, and its name says which it is.
+
+// musl's __year_to_secs: 1 January 00:00 UTC of the year `years_since_1900`
+// after 1900, and whether that year is a leap year.
+seconds_t year_to_secs(int64_t years_since_1900, bool* is_leap)
 {
-    const int64_t y = year + 1900;
-    *is_leap = is_leap_year(y);
-    return days_from_civil(y, 1, 1) * seconds_per_day;
+    const year_t calendar_year = years_since_1900 + 1900;
+    *is_leap = is_leap_year(calendar_year);
+    return days_from_civil(calendar_year, 1, 1) * seconds_per_day;
 }
 
-// The year of `instant` (since 1900) that musl's __secs_to_zone takes the
-// rules of: its first guess, corrected, where at the first second of a
-// year the guess may stay on the year before.
-int64_t rule_year(seconds_t instant)
+// The year of `instant`, in years since 1900, that musl's __secs_to_zone
+// takes the rules of: its first guess, corrected, where at the first
+// second of a year the guess may stay on the year before.
+int64_t rule_year_since_1900(seconds_t instant)
 {
     bool is_leap;
-    int64_t y = instant / average_year + 70;
-    while (year_to_secs(y, &is_leap) > instant)
-        --y;
-    while (year_to_secs(y + 1, &is_leap) < instant)
-        ++y;
-    return y;
+    int64_t years_since_1900 = instant / average_year + 70;
+    while (year_to_secs(years_since_1900, &is_leap) > instant)
+        --years_since_1900;
+    while (year_to_secs(years_since_1900 + 1, &is_leap) < instant)
+        ++years_since_1900;
+    return years_since_1900;
 }
 
 // a + b in int as musl's compiled code has it: wrapping, where C leaves
@@ -346,14 +352,24 @@ int wrapping_sum(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-// musl's rule_to_secs: the instant `rule` names in `year` (since 1900), on
-// the clock the rule is read on; false where musl reads outside its month
-// table.
-bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
+// musl's days_in_month: the days of `month` (1-12), February's by the
+// year's leap flag.
+int musl_days_in_month(int month, bool is_leap)
+{
+    if (month == 2)
+        return 28 + (is_leap ? 1 : 0);
+    return 30 + ((0xad5 >> (month - 1)) & 1);
+}
+
+// musl's rule_to_secs: the instant `rule` names in the year
+// `years_since_1900` after 1900, on the clock the rule is read on; false
+// where musl reads outside its month table.  As musl's, it takes the leap
+// flag from __year_to_secs and never forms the calendar year in int.
+bool rule_to_secs(const musl_rule& rule, int years_since_1900, seconds_t* change)
 {
     static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     bool is_leap;
-    seconds_t t = year_to_secs(year, &is_leap);
+    seconds_t t = year_to_secs(years_since_1900, &is_leap);
     if (rule.form != 'M') {
         unsigned x = static_cast<unsigned>(rule.numbers[0]);
         if (rule.form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
@@ -372,8 +388,7 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
         int days = wrapping_sum(weekday, -first_weekday);
         if (days < 0)
             days += 7;
-        if (week == 5 &&
-            wrapping_sum(days, 28) >= static_cast<int>(days_in_month(year + 1900, static_cast<unsigned>(month))))
+        if (week == 5 && wrapping_sum(days, 28) >= musl_days_in_month(month, is_leap))
             week = 4;
         t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
     }
@@ -381,14 +396,15 @@ bool rule_to_secs(const musl_rule& rule, int year, seconds_t* change)
     return true;
 }
 
-// The instants musl's two rules take effect in its rule year `year`, as
-// __secs_to_zone computes them: daylight time at *to_daylight, standard
-// time at *to_standard; false where rule_to_secs fails or the year is
-// beyond an int.
-bool musl_rule_changes(const musl_zone& zone, int64_t year, seconds_t* to_daylight, seconds_t* to_standard)
+// The instants musl's two rules take effect in its rule year
+// `years_since_1900`, as __secs_to_zone computes them: daylight time at
+// *to_daylight, standard time at *to_standard; false where rule_to_secs
+// fails or the year is beyond an int.
+bool musl_rule_changes(const musl_zone& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
 {
-    if (year < INT_MIN || year > INT_MAX || !rule_to_secs(zone.rule[0], static_cast<int>(year), to_daylight) ||
-        !rule_to_secs(zone.rule[1], static_cast<int>(year), to_standard))
+    if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
+        !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
+        !rule_to_secs(zone.rule[1], static_cast<int>(years_since_1900), to_standard))
         return false;
     *to_daylight += zone.standard_west;
     *to_standard += zone.daylight_west;
@@ -401,7 +417,7 @@ bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_data_type*
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!musl_rule_changes(zone, rule_year(instant), &to_daylight, &to_standard))
+        if (!musl_rule_changes(zone, rule_year_since_1900(instant), &to_daylight, &to_standard))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
@@ -437,15 +453,15 @@ bool add_musl_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t 
 {
     if (!zone.daylight)
         return true;
-    const int64_t last_year = rule_year(last);
-    for (int64_t year = rule_year(first); year <= last_year + 1; ++year) {
+    const int64_t last_since_1900 = rule_year_since_1900(last);
+    for (int64_t since_1900 = rule_year_since_1900(first); since_1900 <= last_since_1900 + 1; ++since_1900) {
         bool is_leap;
-        const seconds_t start = year_to_secs(year, &is_leap);
+        const seconds_t start = year_to_secs(since_1900, &is_leap);
         add_candidate(start, first, last, candidates, capacity, count);
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
-        if (year <= last_year) {
-            if (!musl_rule_changes(zone, year, &to_daylight, &to_standard))
+        if (since_1900 <= last_since_1900) {
+            if (!musl_rule_changes(zone, since_1900, &to_daylight, &to_standard))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -471,6 +487,31 @@ int64_t map_file(const char* path, int* fd)
     return 0;
 }
 
+// The value musl's do_tzset reads for TZ's value `tz` (null: unset).
+const char* tz_read(const char* tz)
+{
+    const char* s = tz != nullptr ? tz : "/etc/localtime";
+    return *s == '\0' || strlen(s) > longest_tz ? utc : s;
+}
+
+// The file name musl looks up for TZ's value `tz` (null: unset), its
+// leading ':' dropped; null where musl parses it as a rule string, by its
+// leading name and what follows it.
+const char* musl_file_name(const char* tz)
+{
+    const char* s = tz_read(tz);
+    if (*s != ':') {
+        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
+        const zone_name name = get_name(&c);
+        const char next = char_at(&c, 0);
+        const bool utc_or_gmt =
+            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
+        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt))
+            return nullptr;
+    }
+    return *s == ':' ? s + 1 : s;
+}
+
 // Where musl takes its zone from.
 enum musl_source {
     musl_source_file,        // the file at the returned descriptor
@@ -484,23 +525,11 @@ musl_source find_musl_zone(const char* tz, int* fd, int64_t* file_size, const ch
 {
     *fd = -1;
     *file_size = 0;
-    const char* s = tz != nullptr ? tz : "/etc/localtime";
-    if (*s == '\0' || strlen(s) > longest_tz)
-        s = utc;
-    // A rule string, by its leading name and what follows it.
-    if (*s != ':') {
-        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
-        const zone_name name = get_name(&c);
-        const char next = char_at(&c, 0);
-        const bool utc_or_gmt =
-            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
-        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt)) {
-            *rule_string = s;
-            return musl_source_rule_string;
-        }
+    const char* s = musl_file_name(tz);
+    if (s == nullptr) {
+        *rule_string = tz_read(tz);
+        return musl_source_rule_string;
     }
-    if (*s == ':')
-        ++s;
     if (*s == '/' || *s == '.') {
         *file_size = map_file(s, fd);
     } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
@@ -546,19 +575,29 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
 
 } // namespace
 
+bool musl_refuses_in_secure_process(const char* tz)
+{
+    const char* name = musl_file_name(tz);
+    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, "/etc/localtime") != 0;
+}
+
 layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, musl_zone* zone)
 {
     *zone = musl_zone();
-    // musl refuses some paths in a secure process: nothing is followed there.
-    if (process_is_secure())
+    zone->names_outside = true; // until the reading has checked them
+    // A file musl refuses in a secure process is not followed.  (Asked
+    // only for such names, as glibc's reading asks.)
+    if (musl_refuses_in_secure_process(tz) && process_is_secure())
         return layer_failure::map_cannot_tell;
     int fd = -1;
     int64_t file_size = 0;
     const char* rule_string = nullptr;
-    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string)
-        return read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
-                   ? layer_failure::none
-                   : layer_failure::map_cannot_tell;
+    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string) {
+        if (!read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone))
+            return layer_failure::map_cannot_tell;
+        zone->names_outside = false; // a rule string's names are musl's own copies
+        return layer_failure::none;
+    }
     const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone);
     close(fd);
     return failure;
@@ -567,13 +606,17 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
 layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
 {
     *zone = musl_zone();
+    zone->names_outside = true; // until the reading has checked them
     // What __map_file does not map (not a regular file, or an empty one)
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
     if (file_size > 0)
         return read_mapped_file(fd, file_size, bytes, zone);
-    return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    if (!read_rule_string(utc, sizeof utc, zone))
+        return layer_failure::map_cannot_tell;
+    zone->names_outside = false;
+    return layer_failure::none;
 }
 
 bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)

@@ -43,13 +43,19 @@ struct musl_zone {
 
 // What musl's do_tzset reads for TZ's value `tz`, as it resolves it: the
 // file __map_file maps (names looked up under its own search path, TZDIR
-// not read), or the rule string it parses.  In a secure process, where
-// musl refuses some names, nothing is followed.  `first_asked` is not
-// needed: musl's data does not change with the questions.  Whether the load
-// fails or not, zone->names_outside says whether musl's names may lie
-// outside its data, not to be read (false in a secure process, where none
-// is checked).
+// not read), or the rule string it parses.  In a secure process, a file
+// musl refuses (musl_refuses_in_secure_process) is not followed.
+// `first_asked` is not needed: musl's data does not change with the
+// questions.  Whether the load fails or not, zone->names_outside says
+// whether musl's names may lie outside its data, not to be read: true
+// wherever the load did not check them.
 layer_failure load_musl_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, musl_zone* zone);
+
+// True if musl's do_tzset, in a set-user-ID or otherwise secure process,
+// maps no file for TZ's value `tz` (null: unset) and reads "UTC": a value
+// that is no rule string and names, its leading ':' dropped, a file that
+// starts with '/' or '.' other than "/etc/localtime" itself.
+bool musl_refuses_in_secure_process(const char* tz);
 
 // The zone file at `fd`, as do_tzset reads the file it maps under a TZ
 // naming it.

@@ -6,6 +6,21 @@
 
 #include <stdlib.h>
 
+// Under AddressSanitizer the room past the values an array holds can be
+// marked as not to be read (hold_only), so that a read past them is
+// reported, as one past a heap block is.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRATCH_ARRAY_MARKS_ROOM 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(SCRATCH_ARRAY_MARKS_ROOM)
+#define SCRATCH_ARRAY_MARKS_ROOM 1
+#endif
+#ifdef SCRATCH_ARRAY_MARKS_ROOM
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace posix_tz {
 
 template <typename T, int on_stack> struct scratch_array {
@@ -18,6 +33,7 @@ template <typename T, int on_stack> struct scratch_array {
     scratch_array& operator=(const scratch_array&) = delete;
     ~scratch_array()
     {
+        open_room();
         if (items != stack)
             free(items);
     }
@@ -26,6 +42,7 @@ template <typename T, int on_stack> struct scratch_array {
     // no memory for them.
     bool make_room(int count)
     {
+        open_room();
         if (count <= capacity)
             return true;
         T* larger = static_cast<T*>(malloc(sizeof(T) * static_cast<size_t>(count)));
@@ -38,6 +55,26 @@ template <typename T, int on_stack> struct scratch_array {
         items = larger;
         capacity = count;
         return true;
+    }
+
+    // Marks the room past the first `count` values as not to be read,
+    // under AddressSanitizer, until make_room; elsewhere does nothing.
+    void hold_only(int count)
+    {
+#ifdef SCRATCH_ARRAY_MARKS_ROOM
+        ASAN_POISON_MEMORY_REGION(items + count, sizeof(T) * static_cast<size_t>(capacity - count));
+#else
+        (void)count;
+#endif
+    }
+
+  private:
+    // Undoes hold_only: all the room may be read and written again.
+    void open_room()
+    {
+#ifdef SCRATCH_ARRAY_MARKS_ROOM
+        ASAN_UNPOISON_MEMORY_REGION(items, sizeof(T) * static_cast<size_t>(capacity));
+#endif
     }
 };
 

@@ -27,6 +27,9 @@ layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, in
             break; // the file is shorter than it was
         *have += got;
     }
+    // What lies past the file's bytes is not the file's: under
+    // AddressSanitizer a read of it is reported.
+    bytes->hold_only(static_cast<int>(*have));
     return layer_failure::none;
 }
 

@@ -127,6 +127,16 @@ void load_zone_map(seconds_t first_asked, zone_map* map)
     take_reading(failure, map);
 }
 
+bool c_library_refuses_in_secure_process(const char* tz)
+{
+    if constexpr (c_library_reading == map_glibc)
+        return glibc_refuses_in_secure_process(tz);
+    else if constexpr (c_library_reading == map_musl)
+        return musl_refuses_in_secure_process(tz);
+    else
+        return false;
+}
+
 void load_zone_map_from_file(int fd, zone_map* map)
 {
     layer_failure failure = layer_failure::map_cannot_tell;

@@ -43,6 +43,11 @@ struct zone_map {
 // reading is not followed, the map is map_none.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
 
+// True if the C library, in a set-user-ID or otherwise secure process,
+// refuses the zone file TZ's value `tz` (null: unset) names, by its own
+// rule: the reading follows none there.
+bool c_library_refuses_in_secure_process(const char* tz);
+
 // The same for a TZif file read from `fd`, as the C library reads it under
 // a TZ naming it.  For the tests.
 void load_zone_map_from_file(int fd, zone_map* map);

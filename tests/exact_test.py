@@ -55,6 +55,7 @@ UTC_AND_PLUS_2 = ((0, 0, 0), (7200, 1, 4))
 IN_1951 = ((utc(1951, 5, 5, 15), 0),)
 ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
+NAMES_JUDGED = True  # a case's last member: its records' names judged too
 
 # The layer reads no zone file over 1 MiB (largest_zone_file in
 # platform/zone_file.h); glibc reads it all.  These old transitions, 14
@@ -157,7 +158,8 @@ def short_daylight_strings():
 
 def cases():
     """(what, TZ, {file name: TZif bytes} for TZDIR, shortest stretch of one
-    offset in seconds, instants, largest offset in seconds)."""
+    offset in seconds, instants, largest offset in seconds[, NAMES_JUDGED
+    where the record's name in force is judged too])."""
     in_2026 = [utc(2026, 1, 15, 12), utc(2026, 4, 29, 12), utc(2026, 12, 14, 12)]
     c = []
     # Files glibc rejects, named like the rule string it then reads.
@@ -214,6 +216,26 @@ def cases():
                       + tzif_block(b"2", names=b"UTC\0", wide=True, counts={"type": 0x7ffffff0}) + b"\nUTC0\n")
         c.append(("file musl reads: a type count past 2^32 bytes of types, names outside the file", "zone",
                   {"zone": huge_types}, 3600, in_2026, DAY))
+        # The bounds of musl's names and types, each at its edge.  A type
+        # named at the last '\0' of the names (the empty name): every name
+        # lies in the file, and the record keeps musl's, "AAA".
+        c.append(("file musl reads: a type named at the last '\\0' of the names", "zone",
+                  {"zone": musl_block(transitions=TWO_DAYS, types=((0, 0, 0), (7200, 1, 7)), names=b"AAA\0BBB\0",
+                                      tail=b"\nAAA0\n")}, 3600, in_2026, DAY, NAMES_JUDGED))
+        # A transition naming the type one past those the header counts,
+        # whose bytes lie past the file's end: musl reads it from past the
+        # file (zeros, in its mapping's last page).
+        c.append(("file musl reads: a transition names a type past the file", "zone",
+                  {"zone": musl_block(transitions=TWO_DAYS, types=((3600, 0, 0),), names=b"")}, 3600, in_2026, DAY))
+        # Names that end at the file's end, right after the types: none of
+        # the types' bytes is a name's.
+        c.append(("file musl reads: names at the end of the file", "zone",
+                  {"zone": musl_block(transitions=TWO_DAYS, types=((3600, 0, 0), (7200, 1, 4)), names=b"AAA\0BBB\0")},
+                  3600, in_2026, DAY))
+        # No type counted, no transition: musl gives type 0, the six bytes
+        # after the times, with its name past the file's end.
+        c.append(("file musl reads: no type counted, type 0 named past the file", "zone",
+                  {"zone": musl_block(types=(), names=type_records(((3600, 0, 200),)))}, 3600, in_2026, DAY))
     # Files glibc reads, each unusual in one way, with two days of +2 h.
     many_old = tuple((-2000000000 + i, 0) for i in range(8000))
     read = [
@@ -418,6 +440,13 @@ def cases():
     return c
 
 
+def musl_block(transitions=(), types=((0, 0),), names=b"AAA\0", tail=b""):
+    """A file musl reads the 64-bit block of: version '2', the version 1
+    block empty, then the 64-bit block and `tail` (no footer by default)."""
+    return (tzif_block(b"2", types=(), names=b"")
+            + tzif_block(b"2", transitions=transitions, types=types, names=names, wide=True) + tail)
+
+
 def brute_force(env, asked_first, first, last, shortest, instants, pass_fds=()):
     """The C library's changes in (first, last] as (instant, offset before,
     offset after, clock before), and its offsets at `instants`, in
@@ -533,9 +562,10 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=(), offset_n
     return []
 
 
-def judge_case(tz, files, shortest, instants, largest_offset, directory):
+def judge_case(tz, files, shortest, instants, largest_offset, directory, names_judged=False):
     """What is wrong with the layer's records for TZ=tz at `instants`, by
-    the C library's own changes; [] if nothing."""
+    the C library's own changes, and their names by its own names if
+    `names_judged`; [] if nothing."""
     env = dict(os.environ, TZ=tz)
     if files:
         for name, data in files.items():
@@ -554,11 +584,12 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
         elif LAYER_READS_FAIL in files:  # the layer's own reads of TZ's file fail
             probe_env = dict(env, LD_PRELOAD=SWAP_OPEN, SWAP_FROM=os.path.join(directory, tz))
         if probe_env is not env and SANITIZED:  # ASan's runtime is not first among the libraries then
-                probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
-                                                     if o)
+            probe_env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")
+                                                 if o)
         # Judged by the C library reading TZ's own file, without the swap.
         problems = []
-        for t, record in zip(instants, records(probe_env, instants)):
+        judged = records(probe_env, instants)
+        for t, record in zip(instants, judged):
             problems += judge_record(record, env, t, shortest, largest_offset)
         if REPLACEMENT in files:
             # The replacement's own record, which the layer gives where the
@@ -569,14 +600,30 @@ def judge_case(tz, files, shortest, instants, largest_offset, directory):
                 if not judge_record(record, env, t, shortest, largest_offset):
                     problems.append("at %d: the replacement's own record %s passes for the C library's" %
                                     (t, record.line))
+        if names_judged:
+            problems += judge_names(judged, env, instants)
+    return problems
+
+
+def judge_names(judged, env, instants):
+    """What is wrong with the names of the records `judged`, the layer's at
+    `instants`: the name of the time in force (daylight time's under
+    status 2, else standard time's) must be the C library's own there."""
+    names = harness.Probe(PROBE, env).c_library_names(env["TZ"], instants)
+    problems = []
+    for t, record, name in zip(instants, judged, names):
+        in_force = record.daylight_name if record.status == 2 else record.standard_name
+        if record.status != -1 and in_force != name:
+            problems.append("at %d: the name in force %s, the C library's %s" % (t, in_force, name))
     return problems
 
 
 class EveryKindOfTZ(unittest.TestCase):
     def test_records_show_what_the_c_library_does(self):
-        for what, tz, files, shortest, instants, largest_offset in cases():
+        for what, tz, files, shortest, instants, largest_offset, *names_judged in cases():
             with self.subTest(what), tempfile.TemporaryDirectory() as directory:
-                self.assertEqual(judge_case(tz, files, shortest, instants, largest_offset, directory), [])
+                self.assertEqual(judge_case(tz, files, shortest, instants, largest_offset, directory,
+                                            bool(names_judged)), [])
 
     def test_tz_naming_a_device_or_a_pipe(self):
         # glibc reads a zone file's header and stops where it is not TZif;

@@ -126,6 +126,12 @@ class Probe:
             raise ValueError("%d instants, %d offsets" % (len(instants), len(offsets)))
         return offsets
 
+    def c_library_names(self, tz, instants):
+        """The C library's own names (tm_zone) at `instants` under TZ=tz,
+        as the probe prints them ("-" for an empty one)."""
+        out = self.run(["--c-library-name"], queries_text((t, tz) for t in instants)).stdout
+        return out.splitlines()
+
     def change_instants(self, zone_file, first, last):
         """The instants in [first, last] at which, by the TZif file open as
         `zone_file`, glibc's offset changes, or None where the layer draws

@@ -11,9 +11,9 @@ where musl's own localtime_r differs from glibc's.  It also judges every
 kind of TZ of exact_test.py by musl's own brute force (the referee
 c_library_changes built on musl), and the map of musl's reading against
 musl's scan for every zone from 1850 to 2100, the map of a rule whose
-weekday is past INT_MAX against musl's own changes, and Antarctica/Rothera as
-docs/musl.md gives it (-03 in every year where its file holds one
-transition).  Exits 77 (skipped)
+weekday is past INT_MAX against musl's own changes, the block of a file
+musl reads by its version byte, and Antarctica/Rothera as docs/musl.md
+gives it (-03 in every year where its file holds one transition).  Exits 77 (skipped)
 when clang or Debian's musl-dev is missing (scripts/install-deps --tests
 installs them), except in CI (CI=true), where that is a failure.
 """
@@ -27,7 +27,7 @@ import unittest
 
 import harness
 import tzoracle
-from tzif_files import tzif
+from tzif_files import tzif, tzif_block
 
 DAY = 86400
 
@@ -127,6 +127,79 @@ class MuslBuild(unittest.TestCase):
         self.assertEqual(len(changes), 2, r.stdout)  # daylight time in 2026
         self.assertEqual(mapped, changes)
 
+    def test_transitions_in_the_block_musl_reads(self):
+        # Files whose 32-bit block holds two transitions and 64-bit block
+        # four, each a change of offset (musl's rules past the last are its
+        # first standard type's, +00): transitions_in must count those of
+        # the block whose changes musl shows, for each version byte.
+        types = ((0, 0), (3600, 0, 4))
+        times = [harness.utc(y, 1, 1) for y in (1980, 1985, 1990, 1995)]
+        narrow = tuple((t, 1 - i % 2) for i, t in enumerate(times[:2]))
+        wide = tuple((t, 1 - i % 2) for i, t in enumerate(times))
+        for version in (b"\0", b"1", b"2"):
+            data = tzif_block(version, transitions=narrow, types=types) + tzif_block(version, transitions=wide,
+                                                                                     types=types, wide=True)
+            with self.subTest(version=version), tempfile.NamedTemporaryFile() as f:
+                f.write(data)
+                f.flush()
+                r = subprocess.run([REFEREE, str(harness.utc(1970, 1, 1)), str(harness.utc(2000, 1, 1)), "3600"],
+                                   env=dict(os.environ, TZ=f.name), capture_output=True, text=True, check=True)
+                changes = [line for line in r.stdout.splitlines() if line.startswith("change ")]
+                self.assertEqual(transitions_in(f.name), len(changes), r.stdout)
+
+    # The TZ values musl refuses in a set-user-ID or otherwise secure
+    # process, and those it follows there, by its rule: a name that starts
+    # with '/' or '.' (a leading ':' dropped) other than /etc/localtime.
+    # Each from /usr/share/zoneinfo, where its relative names are Tokyo's.
+    SECURE_NAMES = (
+        ("Asia/Tokyo", False),
+        (":Asia/Tokyo", False),
+        ("JST-9", False),  # a rule string
+        ("-", False),  # unset: /etc/localtime
+        ("/etc/localtime", False),
+        (":/etc/localtime", False),
+        ("/usr/share/zoneinfo/Asia/Tokyo", True),
+        (":/usr/share/zoneinfo/Asia/Tokyo", True),
+        ("/etc//localtime", True),  # not /etc/localtime as written
+        ("./Asia/Tokyo", True),
+        ("../zoneinfo/Asia/Tokyo", True),
+    )
+
+    def test_names_refused_in_a_secure_process(self):
+        # The reading's rule, row by row; then, run as root, musl's own
+        # answers in a set-user-ID copy of the probe (owned by nobody):
+        # UTC for each name refused, the name's own zone for each followed
+        # (judged where that zone is not UTC), and the layer's records
+        # there the scanned ones.
+        values = [tz for tz, _ in self.SECURE_NAMES]
+        said = subprocess.run([PROBE, "--refused-in-secure-process", *values], capture_output=True, text=True,
+                              check=True).stdout.split()
+        self.assertEqual(said, ["refused" if refused else "followed" for _, refused in self.SECURE_NAMES])
+        zoneinfo = "/usr/share/zoneinfo"
+        if os.geteuid() != 0 or not os.path.exists(os.path.join(zoneinfo, "Asia/Tokyo")):
+            harness.skipped("musl in a secure process: not run as root, or no Asia/Tokyo in " + zoneinfo)
+            return
+        t = harness.utc(2026, 7, 1)
+        with tempfile.TemporaryDirectory() as directory:
+            os.chmod(directory, 0o755)
+            secure = os.path.join(directory, "tz_probe")
+            shutil.copy(PROBE, secure)
+            os.chown(secure, 65534, -1)
+            os.chmod(secure, 0o4755)
+            plain_probe, secure_probe = harness.Probe(PROBE), harness.Probe(secure)
+            here = os.getcwd()
+            os.chdir(zoneinfo)
+            self.addCleanup(os.chdir, here)
+            for tz, refused in self.SECURE_NAMES:
+                with self.subTest(tz=tz):
+                    plain = plain_probe.c_library_offsets(tz, [t])[0]
+                    in_secure = secure_probe.c_library_offsets(tz, [t])[0]
+                    if plain != 0:
+                        self.assertEqual(in_secure, 0 if refused else plain)
+                    queries = [(t, tz)]
+                    self.assertEqual(secure_probe.records(queries),
+                                     harness.Probe(secure, flags=["--scan-only"]).records(queries))
+
     def test_rothera_as_its_file_holds_it(self):
         # docs/musl.md: before a zone file's first transition musl uses the
         # file's first standard-time type, but in a file with a single
@@ -159,12 +232,12 @@ class MuslBuild(unittest.TestCase):
 
 def transitions_in(path):
     """How many transitions the TZif file at `path` holds in the block
-    that musl reads: the 64-bit one of a version 2 or later file, else
-    the 32-bit one."""
+    that musl reads: the 32-bit one where the version byte is '1', else
+    the 64-bit one (also of a version '\\0' file)."""
     with open(path, "rb") as f:
         data = f.read()
     counts = struct.unpack(">6l", data[20:44])
-    if data[4] < ord("2"):
+    if data[4] == ord("1"):
         return counts[3]
     isut, isstd, leap, timecnt, typecnt, charcnt = counts
     second = 44 + timecnt * 5 + typecnt * 6 + charcnt + leap * 8 + isstd + isut

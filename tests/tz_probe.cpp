@@ -19,6 +19,14 @@
 //       reads lines "INSTANT TZ" as above and prints for each the C
 //       library's own UTC offset at that instant (localtime_r's tm_gmtoff),
 //       without the layer, or "none" where localtime_r fails.
+//   tz_probe --c-library-name
+//       the same, printing the C library's own name at each instant
+//       (localtime_r's tm_zone), "-" if it is empty, a character outside
+//       ASCII's printable ones as '?'.
+//   tz_probe --refused-in-secure-process TZ...
+//       prints for each TZ value ("-" for unset) "refused" if the C
+//       library refuses the zone file it names in a secure process, by the
+//       reading's own rule, else "followed".
 //   tz_probe --c-library-now
 //       under the TZ in its environment, prints the C library's own UTC
 //       offset now, without the layer, or "none" where localtime_r fails.
@@ -149,6 +157,17 @@ void print_c_library_offset(time_t instant)
         printf("none\n");
 }
 
+void print_c_library_name(time_t instant)
+{
+    struct tm tm;
+    const char* name = localtime_r(&instant, &tm) != nullptr ? tm.tm_zone : "";
+    if (*name == '\0')
+        name = "-";
+    for (const char* c = name; *c != '\0'; ++c)
+        putchar(*c > ' ' && *c < 127 ? *c : '?');
+    putchar('\n');
+}
+
 int compare_with_scan(int count, char** instants)
 {
     int differ = 0;
@@ -215,6 +234,23 @@ int c_library_offsets(int, char**)
     return 0;
 }
 
+int c_library_names(int, char**)
+{
+    time_t instant;
+    while (next_query(&instant))
+        print_c_library_name(instant);
+    return 0;
+}
+
+int refused_in_secure_process(int count, char** values)
+{
+    for (int i = 0; i < count; ++i) {
+        const char* tz = strcmp(values[i], "-") == 0 ? nullptr : values[i];
+        puts(posix_tz::c_library_refuses_in_secure_process(tz) ? "refused" : "followed");
+    }
+    return 0;
+}
+
 int change_instants(int, char** arguments)
 {
     return print_change_instants(integer(arguments[0], nullptr), integer(arguments[1], nullptr));
@@ -229,12 +265,14 @@ const struct {
     int arity;
     int (*handler)(int count, char** arguments);
 } modes[] = {
-    {"--scan-only", 0, records_by_scan},                     // the records, by scanning the year
-    {"--compare-with-scan", one_or_more, compare_with_scan}, // INSTANT...
-    {"--change-instants", 2, change_instants},               // FIRST LAST < FILE
-    {"--c-library-offset", 0, c_library_offsets},            // the C library's offsets at the queries
-    {"--c-library-now", 0, c_library_now},                   // the C library's offset now
-    {"--scan-step", 0, scan_step},                           // the layer's sampling steps
+    {"--scan-only", 0, records_by_scan},                                     // the records, by scanning the year
+    {"--compare-with-scan", one_or_more, compare_with_scan},                 // INSTANT...
+    {"--change-instants", 2, change_instants},                               // FIRST LAST < FILE
+    {"--c-library-offset", 0, c_library_offsets},                            // the C library's offsets at the queries
+    {"--c-library-name", 0, c_library_names},                                // the C library's names at the queries
+    {"--c-library-now", 0, c_library_now},                                   // the C library's offset now
+    {"--refused-in-secure-process", one_or_more, refused_in_secure_process}, // TZ...
+    {"--scan-step", 0, scan_step},                                           // the layer's sampling steps
 };
 
 // Says that `mode` is none of the table's, and names those that are.

@@ -6,7 +6,9 @@
 // musl to answer, is checked for what it must give whatever the bytes.
 //
 // Input: 8 bytes of instant (little-endian, folded into years -9999..9999),
-// then the TZ value.  The whole input is also given to the zone-file reader
+// then the TZ value.  musl's reading is also checked at the same 8 bytes
+// folded into every instant musl's localtime_r converts, whose years reach
+// INT_MAX years after 1900.  The whole input is also given to the zone-file reader
 // as a file.  Values that could name a file outside the zoneinfo
 // tree (absolute paths, "..") are passed over: reading devices is not the
 // layer's business, and the hostile-environment tests cover real files.
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -33,6 +36,10 @@
 namespace {
 
 const std::int64_t span = 20000LL * 366 * 86400; // years -9999..9999, roughly
+// musl's localtime_r converts no instant beyond this many seconds either
+// side of 1970.
+const std::int64_t musl_span = INT_MAX * 31622400LL;
+const std::int64_t window = 400 * 86400LL; // more than a year
 
 // Whatever map the layer draws of the C library's data under the current
 // TZ must be that data: the C library's offset at each of the map's
@@ -68,16 +75,36 @@ void check_map(std::int64_t first, std::int64_t last)
     }
 }
 
-// musl's reading under TZ `tz`, in (first, last]: its candidates lie in
-// the window, are no more than its table and its rule years give, and are
-// the same however much room they are given; and between one candidate
-// and the next its answer does not change.
+// Where musl's reading says the names musl may give lie in its file, each
+// is read as the layer reads musl's tm_zone, up to its '\0': the names of
+// the types the header counts (of type 0 where it counts none) and of the
+// types the transitions name.  Under AddressSanitizer a read past the
+// file's bytes is reported.
+void read_musl_names(const posix_tz::musl_zone& zone)
+{
+    if (zone.bytes == nullptr || zone.names_outside)
+        return;
+    const posix_tz::tzif_table& file = zone.file;
+    const char* bytes = reinterpret_cast<const char*>(zone.bytes);
+    const std::int64_t counted = file.type_count > 0 ? file.type_count : 1;
+    for (std::int64_t type = 0; type < counted + file.time_count; ++type) {
+        const std::int64_t named = type < counted ? type : file.type_indexes[type - counted];
+        const char* name = file.names + file.types[posix_tz::tzif_type_size * named + 5];
+        if (name - bytes + static_cast<std::int64_t>(std::strlen(name)) >= zone.size)
+            std::abort(); // its '\0' past the file
+    }
+}
+
+// musl's reading under TZ `tz`, in (first, last]: the names it says lie
+// in its file readable there; its candidates lie in the window, are no more than its table and its rule years give, and
+// are the same however much room they are given; and between one candidate and the next its answer does not change.
 void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
 {
     posix_tz::zone_file_bytes bytes;
     posix_tz::musl_zone zone;
     if (posix_tz::load_musl_zone(tz, first, &bytes, &zone) != posix_tz::layer_failure::none)
         return;
+    read_musl_names(zone);
     const posix_tz::count_result found = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
     if (found.failure == posix_tz::layer_failure::map_cannot_tell)
         return;
@@ -160,8 +187,9 @@ bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
     return false;
 }
 
-// The whole input as a zone file, read by the C library and the map alike.
-void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_t first)
+// The whole input as a zone file, read by the C library and the map alike
+// from `first`, and by musl's reading from `first` and from `musl_first`.
+void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_t first, std::int64_t musl_first)
 {
     const int fd = memfd_create("tzif", MFD_CLOEXEC);
     if (fd < 0)
@@ -174,9 +202,10 @@ void check_zone_file_map(const std::uint8_t* data, std::size_t size, std::int64_
             tzset();
             setenv("TZ", path.c_str(), 1);
             tzset();
-            check_map(first, first + 400 * 86400LL); // more than a year
+            check_map(first, first + window);
         }
-        check_musl_reading(path.c_str(), first, first + 400 * 86400LL);
+        check_musl_reading(path.c_str(), first, first + window);
+        check_musl_reading(path.c_str(), musl_first, musl_first + window);
     }
     close(fd);
 }
@@ -190,15 +219,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t raw = 0;
     std::memcpy(&raw, data, 8);
     const std::time_t instant = static_cast<std::time_t>(static_cast<std::int64_t>(raw % (2 * span)) - span);
-    check_zone_file_map(data, size, static_cast<std::int64_t>(instant));
+    const std::int64_t musl_instant = static_cast<std::int64_t>(raw % (2 * musl_span + 1)) - musl_span;
+    check_zone_file_map(data, size, static_cast<std::int64_t>(instant), musl_instant - window);
     const std::string tz(reinterpret_cast<const char*>(data + 8), size - 8);
     if (tz.find('\0') != std::string::npos || tz.find("..") != std::string::npos || tz[0] == '/' ||
         tz.compare(0, 2, ":/") == 0)
         return 0;
     setenv("TZ", tz.c_str(), 1);
     tzset();
-    check_map(instant - 400 * 86400LL, instant + 400 * 86400LL);
-    check_musl_reading(tz.c_str(), instant - 400 * 86400LL, instant + 400 * 86400LL);
+    check_map(instant - window, instant + window);
+    check_musl_reading(tz.c_str(), instant - window, instant + window);
+    check_musl_reading(tz.c_str(), musl_instant - window, musl_instant + window);
 
     // The offset in force, asked before the layer runs, as the layer's own
     // first question is: with a malformed rule ("AAA7BBB,M3"), glibc's
