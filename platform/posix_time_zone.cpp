@@ -91,34 +91,30 @@ bool c_library_local_time(void* view, seconds_t instant, local_time_type* type)
     return true;
 }
 
-// The map's local time at `instant`, for a map without leap seconds: the
-// clock is the instant plus the offset.  Its name is left out.
-bool map_local_time(void* map, seconds_t instant, local_time_type* type)
-{
-    zone_data_type in_map;
-    if (!map_type_at(*static_cast<const zone_map*>(map), instant, &in_map))
-        return false;
-    type->utc_offset = in_map.utc_offset;
-    type->abbreviation = nullptr;
-    type->clock = instant + in_map.utc_offset;
-    return true;
-}
-
 // Where a rule's week is asked, for a map of TZ's own rule string: the map,
-// whose answers are the C library's (zone_map.h); and the C library itself
+// whose answers are the C library's (zone_map.h), with no leap seconds, so
+// that the clock is the instant plus the offset; and the C library itself
 // beyond the years it surely converts, where it may not.
 struct rule_string_view {
-    zone_map* map;
+    const zone_map* map;
     c_library_view* c_library;
 };
 
+// The local time at `instant` under the rule_string_view at `view`, its
+// name left out.
 bool rule_string_local_time(void* view, seconds_t instant, local_time_type* type)
 {
     const rule_string_view& v = *static_cast<const rule_string_view*>(view);
     if (floor_div(instant, seconds_per_day) / 366 >= years_surely_converted ||
         floor_div(instant, seconds_per_day) / 366 <= -years_surely_converted)
         return c_library_local_time(v.c_library, instant, type);
-    return map_local_time(v.map, instant, type);
+    zone_data_type in_map;
+    if (!map_type_at(*v.map, instant, &in_map))
+        return false;
+    type->utc_offset = in_map.utc_offset;
+    type->abbreviation = nullptr;
+    type->clock = instant + in_map.utc_offset;
+    return true;
 }
 
 // True if the C library's answers are the map's: its offset at the
@@ -257,8 +253,8 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
 // The record of the local year of `now`, the C library's answer at the
 // instant asked about, in force then: the year's changes by the map where
 // there is one that tells them, else by scanning; a rule's week decided by
-// `weeks` in other years.
-DWORD record_at(const local_time_source& source, const week_sources& weeks, const zone_map* map,
+// asking `weeks_from` in other years.
+DWORD record_at(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
                 const known_answer& now, LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
@@ -277,7 +273,7 @@ DWORD record_at(const local_time_source& source, const week_sources& weeks, cons
         return TIME_ZONE_ID_INVALID;
     const int in_year = changes_in_year(year, changes.items, found.count, changes.items);
     return in_year == 0 ? record_without_changes(now.type, tzi)
-                        : record_from_changes(weeks, year, changes.items, in_year, now.type.utc_offset, tzi);
+                        : record_from_changes(weeks_from, year, changes.items, in_year, now.type.utc_offset, tzi);
 }
 
 // The record at `instant`, with the map `map` (null: none).  The C
@@ -286,7 +282,7 @@ DWORD record_at(const local_time_source& source, const week_sources& weeks, cons
 // first conversion (a zone file's footer naming a daylight time without
 // rules makes it read "posixrules" there), and the year's changes are then
 // those it gives from then on.
-DWORD record_at_instant(const local_time_source& source, const week_sources& weeks, const zone_map* map,
+DWORD record_at_instant(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
                         seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     local_time_type in_force;
@@ -295,7 +291,7 @@ DWORD record_at_instant(const local_time_source& source, const week_sources& wee
         return TIME_ZONE_ID_INVALID;
     }
     const known_answer now = {instant, in_force};
-    return record_at(source, weeks, map, now, tzi);
+    return record_at(source, weeks_from, map, now, tzi);
 }
 
 } // namespace
@@ -306,17 +302,13 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
     load_zone_map(instant, &map);
     c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
     const local_time_source c_library = {c_library_local_time, &view};
-    if (map.kind == map_none)
-        return record_at_instant(c_library, {c_library, nullptr}, nullptr, instant, tzi);
-    // A rule's week is decided in other years by TZ's own rule string, which
-    // no file can replace; or by the C library, asked first what the map
-    // expects where the map's clock is the C library's (no leap seconds).
+    // A rule's week is decided in other years by the C library, or by TZ's
+    // own rule string, which no file can replace.
     rule_string_view rule_string = {&map, &view};
-    const local_time_source by_map = {map_local_time, &map};
-    const week_sources weeks = map_is_tz_rule_string(map)
-                                   ? week_sources{{rule_string_local_time, &rule_string}, nullptr}
-                                   : week_sources{c_library, map_leap_seconds(map) == 0 ? &by_map : nullptr};
-    return record_at_instant(c_library, weeks, &map, instant, tzi);
+    const local_time_source by_rule_string = {rule_string_local_time, &rule_string};
+    const bool mapped = map.kind != map_none;
+    return record_at_instant(c_library, mapped && map_is_tz_rule_string(map) ? by_rule_string : c_library,
+                             mapped ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
@@ -325,12 +317,12 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION t
     load_zone_map(instant, &map);
     c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
     const local_time_source c_library = {c_library_local_time, &view};
-    return record_at_instant(c_library, {c_library, nullptr}, nullptr, instant, tzi);
+    return record_at_instant(c_library, c_library, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return record_at_instant(source, {source, nullptr}, nullptr, instant, tzi);
+    return record_at_instant(source, source, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)

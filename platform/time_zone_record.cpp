@@ -199,14 +199,14 @@ year_t years_to_fifth_weekday(year_t year, const day_in_month& day, seconds_t ti
 }
 
 // Which occurrence the change stands for in a year whose month has a 5th
-// such weekday, read `fifth`, by `source` alone: 5 if it lands on that 5th,
-// 4 if a week earlier, 0 if on neither (the zone had another rule then).
-// The 5th is asked first, most such rules being "the last", and from the
-// second before it: a rule on the 4th has changed the offset by then.  The
-// 4th is asked at its reading first: in a year that decides nothing, the
-// offset has most often not changed there yet.
-unsigned occurrence_asked(const local_time_source& source, seconds_t fifth, long clock_offset, long before,
-                          long after)
+// such weekday, read `fifth`: 5 if it lands on that 5th, 4 if a week
+// earlier, 0 if on neither (the zone had another rule then).  The 5th is
+// asked first, most such rules being "the last", and from the second
+// before it: a rule on the 4th has changed the offset by then.  The 4th is
+// asked at its reading first: in a year that decides nothing, the offset
+// has most often not changed there yet.
+unsigned occurrence_in_year(const local_time_source& source, seconds_t fifth, long clock_offset, long before,
+                            long after)
 {
     if (offset_changes_at_reading_second_before_first(source, fifth, clock_offset, before, after))
         return last_occurrence;
@@ -214,82 +214,6 @@ unsigned occurrence_asked(const local_time_source& source, seconds_t fifth, long
     if (offset_changes_at_reading(source, fourth, clock_offset, before, after))
         return fourth_occurrence;
     return 0;
-}
-
-// The offset whose clock, `clock_offset` seconds east of UTC, shows
-// `reading`, asked in one conversion, at the reading less the clock's
-// offset; false where the clock there does not show it (leap seconds), or
-// the instant cannot be converted.
-bool offset_at_reading(const local_time_source& source, seconds_t reading, long clock_offset, long* offset)
-{
-    local_time_type type;
-    if (!local_time_at(source, reading - clock_offset, &type) ||
-        type.clock - type.utc_offset + clock_offset != reading)
-        return false;
-    *offset = type.utc_offset;
-    return true;
-}
-
-// True if the offset at `reading` is `wanted` (or, where `is_wanted` is
-// false, is not), in one conversion.
-bool offset_is(const local_time_source& source, seconds_t reading, long clock_offset, long wanted, bool is_wanted)
-{
-    long offset;
-    return offset_at_reading(source, reading, clock_offset, &offset) && (offset == wanted) == is_wanted;
-}
-
-// True if a change from `before` to `after` at `reading` is ruled out in
-// one conversion, at the one of its two seconds where `expected` says it
-// fails; false where that conversion does not rule it out.
-bool ruled_out_as_expected(const week_sources& weeks, seconds_t reading, long clock_offset, long before, long after)
-{
-    long expected;
-    if (!offset_at_reading(*weeks.expected, reading - 1, clock_offset, &expected))
-        return false;
-    if (expected != before)
-        return offset_is(weeks.asked, reading - 1, clock_offset, before, false);
-    return offset_at_reading(*weeks.expected, reading, clock_offset, &expected) && expected != after &&
-           offset_is(weeks.asked, reading, clock_offset, after, false);
-}
-
-// True if the change from `before` to `after` is at `reading`, asked in two
-// conversions.
-bool changes_at(const local_time_source& source, seconds_t reading, long clock_offset, long before, long after)
-{
-    return offset_is(source, reading - 1, clock_offset, before, true) &&
-           offset_is(source, reading, clock_offset, after, true);
-}
-
-// The occurrence in the year read `fifth` (see occurrence_asked), where the
-// answers of `weeks.asked` are those `weeks.expected` gives: then the
-// fewest questions tell it.  Where it is the 5th, two conversions show it;
-// where it is the 4th, two, and the 5th is not asked; where it is neither,
-// one conversion rules out each.  False where an answer is not the
-// expected one: the year is then asked in full.
-bool occurrence_as_expected(const week_sources& weeks, seconds_t fifth, long clock_offset, long before, long after,
-                            unsigned* occurrence)
-{
-    const seconds_t fourth = fifth - days_per_week * seconds_per_day;
-    *occurrence = occurrence_asked(*weeks.expected, fifth, clock_offset, before, after);
-    switch (*occurrence) {
-    case last_occurrence:
-        return changes_at(weeks.asked, fifth, clock_offset, before, after);
-    case fourth_occurrence:
-        return changes_at(weeks.asked, fourth, clock_offset, before, after);
-    default:
-        return ruled_out_as_expected(weeks, fifth, clock_offset, before, after) &&
-               ruled_out_as_expected(weeks, fourth, clock_offset, before, after);
-    }
-}
-
-// The occurrence in the year read `fifth`: as expected where the answers
-// are the expected ones, else asked in full.
-unsigned occurrence_in_year(const week_sources& weeks, seconds_t fifth, long clock_offset, long before, long after)
-{
-    unsigned occurrence;
-    if (weeks.expected != nullptr && occurrence_as_expected(weeks, fifth, clock_offset, before, after, &occurrence))
-        return occurrence;
-    return occurrence_asked(weeks.asked, fifth, clock_offset, before, after);
 }
 
 // Which occurrence a change on the 4th weekday of its month, in the month's
@@ -300,7 +224,7 @@ unsigned occurrence_in_year(const week_sources& weeks, seconds_t fifth, long clo
 // nearer decides nothing (the zone had another rule then), and where
 // neither decides, the change stands for the 4th.  `time_of_day` is on a
 // clock `clock_offset` seconds east of UTC.
-unsigned last_week_occurrence(const week_sources& weeks, year_t year, const day_in_month& day,
+unsigned last_week_occurrence(const local_time_source& source, year_t year, const day_in_month& day,
                               seconds_t time_of_day, long clock_offset, long before, long after)
 {
     seconds_t later_fifth = 0, earlier_fifth = 0;
@@ -310,19 +234,19 @@ unsigned last_week_occurrence(const week_sources& weeks, year_t year, const day_
                                                          later != 0 ? later - 1 : farthest_year_apart, &earlier_fifth);
     unsigned occurrence = 0;
     if (nearer_earlier != 0)
-        occurrence = occurrence_in_year(weeks, earlier_fifth, clock_offset, before, after);
+        occurrence = occurrence_in_year(source, earlier_fifth, clock_offset, before, after);
     if (occurrence == 0 && later != 0)
-        occurrence = occurrence_in_year(weeks, later_fifth, clock_offset, before, after);
+        occurrence = occurrence_in_year(source, later_fifth, clock_offset, before, after);
     if (occurrence == 0 && nearer_earlier == 0 &&
         years_to_fifth_weekday(year, day, time_of_day, -1, farthest_year_apart, &earlier_fifth) != 0)
-        occurrence = occurrence_in_year(weeks, earlier_fifth, clock_offset, before, after);
+        occurrence = occurrence_in_year(source, earlier_fifth, clock_offset, before, after);
     return occurrence != 0 ? occurrence : fourth_occurrence;
 }
 
 // The rule for change `c`, read on a clock `clock_offset` seconds east of
 // UTC.  Its occurrence in the month is decided here: a 4th weekday that
 // falls in the month's last week may stand for "the last".
-SYSTEMTIME rule_for_change(const week_sources& weeks, const offset_change& c, long clock_offset)
+SYSTEMTIME rule_for_change(const local_time_source& source, const offset_change& c, long clock_offset)
 {
     const seconds_t local = clock_at_change(c, clock_offset);
     const days_t date = floor_div(local, seconds_per_day);
@@ -331,7 +255,7 @@ SYSTEMTIME rule_for_change(const week_sources& weeks, const offset_change& c, lo
 
     day_in_month day = {civil.month, weekday_from_days(date), (civil.day - 1) / days_per_week + 1};
     if (day.occurrence == fourth_occurrence && civil.day + days_per_week > days_in_month(civil.year, civil.month))
-        day.occurrence = last_week_occurrence(weeks, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
+        day.occurrence = last_week_occurrence(source, civil.year, day, time_of_day, clock_offset, c.before.utc_offset,
                                               c.after.utc_offset);
 
     SYSTEMTIME rule = {};
@@ -393,15 +317,15 @@ DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORM
     return TIME_ZONE_ID_UNKNOWN;
 }
 
-DWORD record_from_changes(const week_sources& weeks, year_t year, const offset_change* changes, int count,
+DWORD record_from_changes(const local_time_source& source, year_t year, const offset_change* changes, int count,
                           long offset_now, LPTIME_ZONE_INFORMATION tzi)
 {
     const year_offsets offsets = classify_offsets(changes, count);
     const changes_for_rules rules = pick_rule_changes(changes, count, offsets.standard);
-    tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(weeks, *rules.into_daylight, offsets.standard)
+    tzi->DaylightDate = rules.into_daylight != nullptr ? rule_for_change(source, *rules.into_daylight, offsets.standard)
                                                        : first_instant_of_year(year);
     tzi->StandardDate = rules.out_of_daylight != nullptr
-                            ? rule_for_change(weeks, *rules.out_of_daylight, offsets.daylight)
+                            ? rule_for_change(source, *rules.out_of_daylight, offsets.daylight)
                             : first_instant_of_year(year);
     copy_name(tzi->StandardName, abbreviation_of(changes, count, offsets.standard));
     copy_name(tzi->DaylightName, abbreviation_of(changes, count, offsets.daylight));

@@ -20,20 +20,11 @@ int changes_in_year(year_t year, const offset_change* found, int found_count, of
 // TIME_ZONE_ID_UNKNOWN.
 DWORD record_without_changes(const local_time_type& in_force, LPTIME_ZONE_INFORMATION tzi);
 
-// Where a rule's week is decided, in other years: `asked`, whose answers
-// decide it, and `expected` (null: none), whose answers only choose the
-// questions asked first, so that where `asked` gives the answers
-// `expected` does, the fewest are asked.
-struct week_sources {
-    local_time_source asked;
-    const local_time_source* expected;
-};
-
 // The record of a year with `count` (at least one) changes, `offset_now`
-// being the UTC offset in force at the instant asked about.  `weeks`
+// being the UTC offset in force at the instant asked about.  `source`
 // answers for other years where a rule's week must be decided.  Returns
 // the status.
-DWORD record_from_changes(const week_sources& weeks, year_t year, const offset_change* changes, int count,
+DWORD record_from_changes(const local_time_source& source, year_t year, const offset_change* changes, int count,
                           long offset_now, LPTIME_ZONE_INFORMATION tzi);
 
 } // namespace posix_tz

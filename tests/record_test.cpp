@@ -453,8 +453,7 @@ TEST(RecordRules, RecordOfEachKindOfYear)
             posix_tz::changes_in_year(c.year, found.data(), static_cast<int>(found.size()), in_year.data());
         ASSERT_GE(count, 1);
         TIME_ZONE_INFORMATION tzi = {};
-        EXPECT_EQ(posix_tz::record_from_changes({table_source(c.zone), nullptr}, c.year, in_year.data(), count, c.now,
-                                                &tzi),
+        EXPECT_EQ(posix_tz::record_from_changes(table_source(c.zone), c.year, in_year.data(), count, c.now, &tzi),
                   c.status);
         expect_rule("DaylightDate", tzi.DaylightDate, c.daylight);
         expect_rule("StandardDate", tzi.StandardDate, c.standard);
@@ -463,56 +462,6 @@ TEST(RecordRules, RecordOfEachKindOfYear)
         EXPECT_EQ(tzi.DaylightBias, c.daylight_bias);
         EXPECT_EQ(narrow(tzi.StandardName), c.standard_name);
         EXPECT_EQ(narrow(tzi.DaylightName), c.daylight_name);
-    }
-}
-
-// A table zone whose conversions are counted.
-struct counted_zone {
-    const table_zone* zone;
-    int asked;
-};
-
-bool counted_query(void* context, posix_tz::seconds_t instant, posix_tz::local_time_type* type)
-{
-    counted_zone& z = *static_cast<counted_zone*>(context);
-    ++z.asked;
-    return table_query(const_cast<table_zone*>(z.zone), instant, type);
-}
-
-// 25 October 2026 is the 4th and last Sunday: 2027, with five, decides.
-// The answers of the zone asked decide the week, whatever the zone
-// expected says; where the two agree, two conversions tell it, also for
-// the 4th (asked in full: the second before the 5th, then two at the 4th).
-TEST(RecordRules, WeekDecidedByTheZoneAskedWhateverIsExpected)
-{
-    const table_zone last = london(), fourth = fourth_sunday_of_october();
-    const struct {
-        const char* what;
-        const table_zone& asked;
-        const table_zone* expected;
-        int occurrence;
-        int most_asked; // conversions
-    } cases[] = {
-        {"the last, nothing expected", last, nullptr, 5, 2},
-        {"the last, as expected", last, &last, 5, 2},
-        {"the last, the 4th expected", last, &fourth, 5, 4},
-        {"the 4th, nothing expected", fourth, nullptr, 4, 3},
-        {"the 4th, as expected", fourth, &fourth, 4, 2},
-        {"the 4th, the last expected", fourth, &last, 4, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::vector<offset_change> found = all_changes(c.asked);
-        std::vector<offset_change> in_year(found.size());
-        const int count = posix_tz::changes_in_year(2026, found.data(), static_cast<int>(found.size()), in_year.data());
-        ASSERT_EQ(count, 2);
-        counted_zone asked = {&c.asked, 0};
-        const posix_tz::local_time_source expected = table_source(c.expected != nullptr ? *c.expected : c.asked);
-        const posix_tz::week_sources weeks = {{counted_query, &asked}, c.expected != nullptr ? &expected : nullptr};
-        TIME_ZONE_INFORMATION tzi = {};
-        posix_tz::record_from_changes(weeks, 2026, in_year.data(), count, 0, &tzi);
-        expect_rule("StandardDate", tzi.StandardDate, {10, 0, c.occurrence, 2, 0, 0});
-        EXPECT_LE(asked.asked, c.most_asked);
     }
 }
 
