@@ -93,21 +93,20 @@ bool c_library_local_time(void* view, seconds_t instant, local_time_type* type)
 
 // Where a rule's week is asked, for a map of TZ's own rule string: the map,
 // whose answers are the C library's (zone_map.h), with no leap seconds, so
-// that the clock is the instant plus the offset; and the C library itself
-// beyond the years it surely converts, where it may not.
+// that the clock is the instant plus the offset, its name left out; and
+// the C library itself beyond the years it surely converts, where it may
+// not.
 struct rule_string_view {
     const zone_map* map;
-    c_library_view* c_library;
+    const local_time_source* c_library;
 };
 
-// The local time at `instant` under the rule_string_view at `view`, its
-// name left out.
 bool rule_string_local_time(void* view, seconds_t instant, local_time_type* type)
 {
     const rule_string_view& v = *static_cast<const rule_string_view*>(view);
     if (floor_div(instant, seconds_per_day) / 366 >= years_surely_converted ||
         floor_div(instant, seconds_per_day) / 366 <= -years_surely_converted)
-        return c_library_local_time(v.c_library, instant, type);
+        return local_time_at(*v.c_library, instant, type);
     zone_data_type in_map;
     if (!map_type_at(*v.map, instant, &in_map))
         return false;
@@ -250,14 +249,25 @@ count_result scanned_changes_around_year(const local_time_source& source, const 
     }
 }
 
+// Where a rule's week is asked: the map of TZ's own rule string, at
+// `view` (filled here), where there is one; else `source`.
+local_time_source weeks_from(const local_time_source& source, const zone_map* map, rule_string_view* view)
+{
+    if (map == nullptr || !map_is_tz_rule_string(*map))
+        return source;
+    return {rule_string_local_time, view};
+}
+
 // The record of the local year of `now`, the C library's answer at the
 // instant asked about, in force then: the year's changes by the map where
-// there is one that tells them, else by scanning; a rule's week decided by
-// asking `weeks_from` in other years.
-DWORD record_at(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
-                const known_answer& now, LPTIME_ZONE_INFORMATION tzi)
+// there is one that tells them, else by scanning.  A rule's week is
+// decided in other years by the C library, or by TZ's own rule string,
+// which no file can replace.
+DWORD record_at(const local_time_source& source, const zone_map* map, const known_answer& now,
+                LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
+    rule_string_view by_rule_string = {map, &source};
     const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
     window_changes changes;
     count_result found = failed(layer_failure::map_cannot_tell);
@@ -273,7 +283,8 @@ DWORD record_at(const local_time_source& source, const local_time_source& weeks_
         return TIME_ZONE_ID_INVALID;
     const int in_year = changes_in_year(year, changes.items, found.count, changes.items);
     return in_year == 0 ? record_without_changes(now.type, tzi)
-                        : record_from_changes(weeks_from, year, changes.items, in_year, now.type.utc_offset, tzi);
+                        : record_from_changes(weeks_from(source, map, &by_rule_string), year, changes.items, in_year,
+                                              now.type.utc_offset, tzi);
 }
 
 // The record at `instant`, with the map `map` (null: none).  The C
@@ -282,8 +293,8 @@ DWORD record_at(const local_time_source& source, const local_time_source& weeks_
 // first conversion (a zone file's footer naming a daylight time without
 // rules makes it read "posixrules" there), and the year's changes are then
 // those it gives from then on.
-DWORD record_at_instant(const local_time_source& source, const local_time_source& weeks_from, const zone_map* map,
-                        seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
+DWORD record_at_instant(const local_time_source& source, const zone_map* map, seconds_t instant,
+                        LPTIME_ZONE_INFORMATION tzi)
 {
     local_time_type in_force;
     if (!local_time_at(source, instant, &in_force)) {
@@ -291,7 +302,7 @@ DWORD record_at_instant(const local_time_source& source, const local_time_source
         return TIME_ZONE_ID_INVALID;
     }
     const known_answer now = {instant, in_force};
-    return record_at(source, weeks_from, map, now, tzi);
+    return record_at(source, map, now, tzi);
 }
 
 } // namespace
@@ -301,14 +312,7 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
     zone_map map;
     load_zone_map(instant, &map);
     c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
-    const local_time_source c_library = {c_library_local_time, &view};
-    // A rule's week is decided in other years by the C library, or by TZ's
-    // own rule string, which no file can replace.
-    rule_string_view rule_string = {&map, &view};
-    const local_time_source by_rule_string = {rule_string_local_time, &rule_string};
-    const bool mapped = map.kind != map_none;
-    return record_at_instant(c_library, mapped && map_is_tz_rule_string(map) ? by_rule_string : c_library,
-                             mapped ? &map : nullptr, instant, tzi);
+    return record_at_instant({c_library_local_time, &view}, map.kind != map_none ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
@@ -316,13 +320,12 @@ DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION t
     zone_map map;
     load_zone_map(instant, &map);
     c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
-    const local_time_source c_library = {c_library_local_time, &view};
-    return record_at_instant(c_library, c_library, nullptr, instant, tzi);
+    return record_at_instant({c_library_local_time, &view}, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_from(const local_time_source& source, seconds_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
-    return record_at_instant(source, source, nullptr, instant, tzi);
+    return record_at_instant(source, nullptr, instant, tzi);
 }
 
 DWORD time_zone_information_now(time_t (*clock)(time_t*), LPTIME_ZONE_INFORMATION tzi)
