@@ -518,14 +518,14 @@ enum musl_source {
     musl_source_rule_string, // a rule string, with no file
 };
 
-// Finds what musl reads for `tz` (null: TZ unset): opens the file it maps
-// into *fd, its size in *file_size, or sets *rule_string to the string it
-// parses ("UTC" where it maps no file for a name).
-musl_source find_musl_zone(const char* tz, int* fd, int64_t* file_size, const char** rule_string)
+// Finds what musl reads for `tz` (null: TZ unset), whose file name
+// (musl_file_name) is `s`: opens the file it maps into *fd, its size in
+// *file_size, or sets *rule_string to the string it parses ("UTC" where it
+// maps no file for a name).
+musl_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file_size, const char** rule_string)
 {
     *fd = -1;
     *file_size = 0;
-    const char* s = musl_file_name(tz);
     if (s == nullptr) {
         *rule_string = tz_read(tz);
         return musl_source_rule_string;
@@ -573,12 +573,18 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
     return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
+// True if musl refuses the file `name` (musl_file_name) in a secure
+// process.
+bool name_refused_in_secure_process(const char* name)
+{
+    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, "/etc/localtime") != 0;
+}
+
 } // namespace
 
 bool musl_refuses_in_secure_process(const char* tz)
 {
-    const char* name = musl_file_name(tz);
-    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, "/etc/localtime") != 0;
+    return name_refused_in_secure_process(musl_file_name(tz));
 }
 
 layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, musl_zone* zone)
@@ -587,12 +593,13 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
     zone->names_outside = true; // until the reading has checked them
     // A file musl refuses in a secure process is not followed.  (Asked
     // only for such names, as glibc's reading asks.)
-    if (musl_refuses_in_secure_process(tz) && process_is_secure())
+    const char* name = musl_file_name(tz);
+    if (name_refused_in_secure_process(name) && process_is_secure())
         return layer_failure::map_cannot_tell;
     int fd = -1;
     int64_t file_size = 0;
     const char* rule_string = nullptr;
-    if (find_musl_zone(tz, &fd, &file_size, &rule_string) == musl_source_rule_string) {
+    if (find_musl_zone(tz, name, &fd, &file_size, &rule_string) == musl_source_rule_string) {
         if (!read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone))
             return layer_failure::map_cannot_tell;
         zone->names_outside = false; // a rule string's names are musl's own copies
