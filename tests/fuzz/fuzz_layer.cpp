@@ -146,35 +146,15 @@ std::int64_t header_count(const std::uint8_t* header, int n)
     return static_cast<std::int32_t>(posix_tz::tzif_be32(header + 20 + 4 * n));
 }
 
-// True if glibc, reading the zone file, reads outside it, from memory that
-// only happens to lie there (valgrind: uninitialised, or past the heap
-// block), so that a wild name can take its strlen off the heap and its
-// answers judge nothing:
-// - where the block it reads (the first of a version 1 file, else the
-//   second) holds neither type nor transition, it takes type 0 from past
-//   its table (with a transition, the type index is out of range, and it
-//   rejects the file);
-// - in a version 1 file, a type's name without a '\0' before the names'
-//   end runs on past them (in a later version the footer, which glibc
-//   ends with a '\0', follows them in its memory).
-bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
+// True if a type's name in the block at `block` (after a header with the
+// counts at `header`, its times `time_size` bytes long) has no '\0' before
+// the end of the names, in the `n` bytes at `data`.
+bool name_runs_past_the_names(const std::uint8_t* data, std::int64_t n, std::int64_t header, std::int64_t block,
+                              int time_size)
 {
-    const std::int64_t header_size = 44;
-    const std::int64_t n = static_cast<std::int64_t>(size);
-    if (n < header_size || std::memcmp(data, "TZif", 4) != 0)
-        return false;
-    // The version 1 block: times of 4 bytes, a type index each, types of
-    // 6 bytes, names, leap records of 8 bytes, and the two flag arrays.
-    const std::int64_t time = header_count(data, 3), type = header_count(data, 4), chars = header_count(data, 5);
-    const std::int64_t leap = header_count(data, 2), isstd = header_count(data, 1), isut = header_count(data, 0);
-    if (data[4] != '\0') {
-        const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
-        return second >= header_size && second <= n - header_size && std::memcmp(data + second, "TZif", 4) == 0 &&
-               header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0;
-    }
-    if (time == 0 && type == 0)
-        return true;
-    const std::int64_t types_at = header_size + 5 * time;
+    const std::int64_t time = header_count(data + header, 3), type = header_count(data + header, 4);
+    const std::int64_t chars = header_count(data + header, 5);
+    const std::int64_t types_at = block + (time_size + 1) * time;
     const std::int64_t names_at = types_at + 6 * type;
     if (time < 0 || type < 0 || chars < 0 || names_at + chars > n)
         return false; // glibc rejects the file
@@ -185,6 +165,45 @@ bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
             return true;
     }
     return false;
+}
+
+// True if glibc, reading the zone file, reads outside it, from memory that
+// only happens to lie there (valgrind: uninitialised, or past the heap
+// block), so that a wild name can take its strlen off the heap and its
+// answers judge nothing:
+// - where the block it reads (the first of a version 1 file, else the
+//   second) holds neither type nor transition, it takes type 0 from past
+//   its table (with a transition, the type index is out of range, and it
+//   rejects the file);
+// - a type's name without a '\0' before the names' end runs on past them:
+//   in a version 1 file, and in a later one whose footer glibc does not
+//   read (it does not start with '\n'), where the footer, which glibc ends
+//   with a '\0', would follow them in its memory.  (Debian 13's glibc,
+//   2.41, was seen to fault on such a file of version '1'.)
+bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
+{
+    const std::int64_t header_size = 44;
+    const std::int64_t n = static_cast<std::int64_t>(size);
+    if (n < header_size || std::memcmp(data, "TZif", 4) != 0)
+        return false;
+    // The version 1 block: times of 4 bytes, a type index each, types of
+    // 6 bytes, names, leap records of 8 bytes, and the two flag arrays.
+    const std::int64_t time = header_count(data, 3), type = header_count(data, 4), chars = header_count(data, 5);
+    const std::int64_t leap = header_count(data, 2), isstd = header_count(data, 1), isut = header_count(data, 0);
+    if (data[4] == '\0')
+        return (time == 0 && type == 0) || name_runs_past_the_names(data, n, 0, header_size, 4);
+    const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
+    if (second < header_size || second > n - header_size || std::memcmp(data + second, "TZif", 4) != 0)
+        return false;
+    if (header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0)
+        return true;
+    // The 64-bit block after the second header, then the footer.
+    const std::int64_t footer = second + header_size + 9 * header_count(data + second, 3) +
+                                6 * header_count(data + second, 4) + header_count(data + second, 5) +
+                                12 * header_count(data + second, 2) + header_count(data + second, 1) +
+                                header_count(data + second, 0);
+    const bool footer_read = footer >= second && footer < n && data[footer] == '\n';
+    return !footer_read && name_runs_past_the_names(data, n, second, second + header_size, 8);
 }
 
 // The whole input as a zone file, read by the C library and the map alike
