@@ -546,10 +546,7 @@ void use_zone_file(seconds_t first_asked, glibc_zone* zone)
 // table at a question of a window that ends at `last`.
 bool table_dropped_by(const glibc_zone& zone, seconds_t last)
 {
-    const tzif_table& file = zone.file;
-    return zone.rule_string != nullptr && file.time_count > 0 && last >= tzif_time(file, file.time_count - 1) &&
-           zone.first_asked < tzif_time(file, file.time_count - 1) && rules_of(zone).wants_default_rules &&
-           footer_followed(zone);
+    return last >= glibc_data_changes_at(zone) && footer_followed(zone);
 }
 
 // The name glibc's tzset_internal reads for TZ's value `tz`: TZ with a

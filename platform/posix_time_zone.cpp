@@ -56,6 +56,13 @@ const int room_on_stack = 16;
 // (2^31 years each way); within half of that, it need not be asked.
 const year_t years_surely_converted = year_t(1) << 30;
 
+// True if `instant`'s year lies within years_surely_converted of 1970.
+bool surely_converted(seconds_t instant)
+{
+    const int64_t years = floor_div(instant, seconds_per_day) / 366;
+    return years < years_surely_converted && years > -years_surely_converted;
+}
+
 // The changes of offset in a year's window.
 typedef scratch_array<offset_change, room_on_stack> window_changes;
 
@@ -104,8 +111,7 @@ struct rule_string_view {
 bool rule_string_local_time(void* view, seconds_t instant, local_time_type* type)
 {
     const rule_string_view& v = *static_cast<const rule_string_view*>(view);
-    if (floor_div(instant, seconds_per_day) / 366 >= years_surely_converted ||
-        floor_div(instant, seconds_per_day) / 366 <= -years_surely_converted)
+    if (!surely_converted(instant))
         return local_time_at(*v.c_library, instant, type);
     zone_data_type in_map;
     if (!map_type_at(*v.map, instant, &in_map))
@@ -164,8 +170,7 @@ count_result changes_by_map(const local_time_source& source, const zone_map& map
     if (!changes->make_room(count))
         return failed(layer_failure::no_memory);
     // Only at the ends of time can an instant of the window fail to convert.
-    const bool ask_ends = floor_div(last, seconds_per_day) / 366 >= years_surely_converted ||
-                          floor_div(first, seconds_per_day) / 366 <= -years_surely_converted;
+    const bool ask_ends = !surely_converted(first) || !surely_converted(last);
     // The answer at the instant asked about stands for the one at the map's
     // change before it, where the clock runs with the instant.
     const known_answer* known = map_leap_seconds(map) == 0 ? &now : nullptr;
