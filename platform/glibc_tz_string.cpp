@@ -9,6 +9,7 @@
 #include "glibc_tz_string.h"
 
 #include <limits.h>
+#include <string.h>
 
 namespace posix_tz {
 
@@ -348,6 +349,12 @@ bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
     else
         *rule = instant >= changes->to_daylight && instant < changes->to_standard ? daylight : standard;
     return true;
+}
+
+bool glibc_tz_string_may_want_default_rules(const char* tz)
+{
+    const char* comma = strchr(tz, ',');
+    return comma == nullptr || comma[1] == '\0';
 }
 
 } // namespace posix_tz

@@ -52,6 +52,11 @@ struct glibc_rules {
 // Reads `tz` as glibc's __tzset_parse_tz does, as far as glibc reads it.
 void read_glibc_tz_string(const char* tz, glibc_rules* rules);
 
+// False where `tz` surely gives rules, without parsing it: a ',' with text
+// after it, which no name or offset holds.  True where only
+// read_glibc_tz_string can tell whether it wants the default rules.
+bool glibc_tz_string_may_want_default_rules(const char* tz);
+
 // The instants at which glibc's two rules take effect in `year`, a year of
 // UTC, as glibc's compute_change computes them; false where glibc cannot (a
 // year beyond its int, a month outside 1-12, which glibc looks up outside

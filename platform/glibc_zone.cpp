@@ -34,6 +34,8 @@ namespace posix_tz {
 
 namespace {
 
+using glibc::zone_data;
+
 // glibc's default zone directory, and its file for TZ unset.
 const char* const system_zone_directory = "/usr/share/zoneinfo";
 const char* const system_default_zone = "/etc/localtime";
@@ -147,7 +149,7 @@ long largest_leap_correction(const unsigned char* leaps, int64_t count, int time
 // second header by the size, and takes what the block leaves as the
 // footer.  The footer is ended in place, on the file's last byte, which
 // glibc never reads.
-tzif_verdict read_tzif(unsigned char* bytes, int64_t have, int64_t file_size, glibc_zone* zone)
+tzif_verdict read_tzif(unsigned char* bytes, int64_t have, int64_t file_size, zone_data* zone)
 {
     tzif_counts c;
     int time_size = 4;
@@ -224,7 +226,7 @@ int64_t size_glibc_reads(const unsigned char* bytes, int64_t have, int64_t file_
 // headers say, and what it makes of them, into *verdict.  Fails where the
 // layer's own read fails, or finds no memory: glibc's verdict is then not
 // known.
-layer_failure read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone, tzif_verdict* verdict)
+layer_failure read_zone_file(int fd, zone_file_bytes* bytes, zone_data* zone, tzif_verdict* verdict)
 {
     // fstat, as glibc's own: a file past version 1 is read by its size, and
     // what glibc read from anything but a regular file (a device, a pipe)
@@ -247,7 +249,7 @@ layer_failure read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone, t
         const int64_t wanted = size_glibc_reads(bytes->items, have, file_size);
         if (wanted <= have)
             break;
-        if (wanted > largest_zone_file)
+        if (wanted > zone_file_read_limit)
             return layer_failure::none; // tzif_unknown: more than the layer reads
         const layer_failure failure = read_file_bytes(fd, bytes, wanted, &have);
         if (failure != layer_failure::none)
@@ -257,22 +259,6 @@ layer_failure read_zone_file(int fd, zone_file_bytes* bytes, glibc_zone* zone, t
     }
     *verdict = read_tzif(bytes->items, have, file_size, zone);
     return layer_failure::none;
-}
-
-// Joins `dir`, a slash and `name` into `path` of `size` bytes; false if
-// they do not fit.
-bool join_path(char* path, size_t size, const char* dir, const char* name)
-{
-    size_t n = 0;
-    const char* const parts[] = {dir, "/", name};
-    for (const char* part : parts)
-        for (; part != nullptr && *part != '\0'; ++part) {
-            if (n + 1 >= size)
-                return false;
-            path[n++] = *part;
-        }
-    path[n] = '\0';
-    return true;
 }
 
 // Opens the file __tzfile_read reads for `name`: as it is if absolute,
@@ -294,7 +280,7 @@ int open_zone_file(const char* name)
 // Opens and reads the zone file `name` as __tzfile_read does: what glibc
 // makes of it into *verdict (tzif_rejected where it cannot be opened).
 // Fails with the layer's own failure to read it.
-layer_failure read_named_zone_file(const char* name, zone_file_bytes* bytes, glibc_zone* zone, tzif_verdict* verdict)
+layer_failure read_named_zone_file(const char* name, zone_file_bytes* bytes, zone_data* zone, tzif_verdict* verdict)
 {
     *verdict = tzif_rejected;
     const int fd = *name != '\0' ? open_zone_file(name) : -1;
@@ -319,23 +305,24 @@ bool starts_with(const char* text, const char* start)
     return *start == '\0';
 }
 
-// The zone's rules, read from its string the first time they are asked for.
-const glibc_rules& rules_of(const glibc_zone& zone)
+// The zone's rules, parsed from its string the first time they are asked
+// for (a memo: no file is read).
+const glibc_rules& rules_of(const zone_data& zone)
 {
-    if (!zone.rules_read) {
+    if (!zone.rules_parsed) {
         read_glibc_tz_string(zone.rule_string, &zone.rules);
-        zone.rules_read = true;
+        zone.rules_parsed = true;
     }
     return zone.rules;
 }
 
 // True if glibc (__tzfile_default, from __tzset_parse_tz) takes the
 // changes of a rule string without rules from the zone data's "posixrules"
-// file, read into `bytes`: where it reads one
-// with two types or more (or one not followed).
+// file, read into `bytes`: where it reads one with two types or more (or
+// one not followed).
 bool takes_posixrules(zone_file_bytes* bytes)
 {
-    glibc_zone posixrules = glibc_zone();
+    zone_data posixrules = zone_data();
     tzif_verdict verdict;
     if (read_named_zone_file("posixrules", bytes, &posixrules, &verdict) != layer_failure::none)
         return true; // unread here: not followed
@@ -349,29 +336,22 @@ bool takes_posixrules(zone_file_bytes* bytes)
 // the footer has the default rules, and glibc drops the file's table:
 // from then on it gives the footer's answer at every instant, before the
 // last transition too (followed by use_zone_file and table_dropped_by).
-bool footer_followed(const glibc_zone& zone)
+bool footer_followed(const zone_data& zone)
 {
-    if (!rules_of(zone).wants_default_rules)
-        return true;
-    if (!zone.posixrules_asked) {
-        zone_file_bytes posixrules_bytes;
-        zone.posixrules_taken = takes_posixrules(&posixrules_bytes);
-        zone.posixrules_asked = true;
-    }
-    return !zone.posixrules_taken;
+    return !zone.footer_takes_posixrules;
 }
 
 // A rule string.  Without rules, glibc takes the changes from the file
-// "posixrules" where it reads one of two types or more, each moved by the difference between
-// the string's offsets and the file's; that is not followed here, and the
-// year is scanned.  Without that file, the string has the default rules.
-void use_rule_string(const char* tz, zone_file_bytes* bytes, glibc_zone* zone)
+// "posixrules" where it reads one of two types or more, each moved by the
+// difference between the string's offsets and the file's; that is not
+// followed here, and the year is scanned.  Without that file, the string
+// has the default rules.
+void use_rule_string(const char* tz, zone_file_bytes* bytes, zone_data* zone)
 {
     zone->rule_string = tz;
-    zone->source = glibc_rule_string;
-    zone->rule_string_is_tz = true;
+    zone->source = source_tz_rule_string;
     if (rules_of(*zone).wants_default_rules && takes_posixrules(bytes))
-        zone->source = glibc_none;
+        zone->source = source_unfollowed;
 }
 
 int64_t utc_year(seconds_t instant)
@@ -448,7 +428,7 @@ bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_data_t
 // The file's type at `instant`, as __tzfile_compute gives it: the first
 // standard-time type before the first transition, the footer's rules (or
 // the last type) from the last on, the type its search finds between.
-bool file_type_at(const glibc_zone& zone, seconds_t instant, zone_data_type* type)
+bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     const tzif_table& file = zone.file;
     const int64_t n = file.time_count;
@@ -497,7 +477,7 @@ bool add_glibc_rule_candidates(const glibc_rules& rules, seconds_t first, second
 // (first, last]: its transitions there; in a file out of order, also
 // where its search's first guess moves; and past the last transition the
 // footer's.
-bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                          int* count)
 {
     const tzif_table& file = zone.file;
@@ -525,28 +505,52 @@ bool add_file_candidates(const glibc_zone& zone, seconds_t first, seconds_t last
     return true;
 }
 
-// A file glibc reads: its footer is its rule string.  Where the footer
-// names a daylight time without rules and there is no "posixrules", glibc
-// drops the file's table at its first conversion past the last transition
-// and from then on answers by the footer, with the default rules, at every
-// instant: if that first conversion is the first of all, the zone is the
-// footer alone; if it is still to come, the year has no record where the
-// window reaches it.
-void use_zone_file(seconds_t first_asked, glibc_zone* zone)
+// Where the file's footer names a daylight time without rules, asks now,
+// of the zone data as it stands, whether glibc will take "posixrules"
+// (glibc asks at its first conversion past the last transition).
+void ask_footer_defaults(zone_data* zone)
 {
-    zone->source = glibc_zone_file;
+    if (zone->rule_string == nullptr || !glibc_tz_string_may_want_default_rules(zone->rule_string) ||
+        !rules_of(*zone).wants_default_rules)
+        return;
+    zone->footer_wants_default_rules = true;
+    zone_file_bytes posixrules_bytes;
+    zone->footer_takes_posixrules = takes_posixrules(&posixrules_bytes);
+}
+
+// A file glibc reads, first asked at `first_asked`: its footer is its rule
+// string.  Where the footer has the default rules, glibc drops the file's
+// table at its first conversion past the last transition and from then on
+// answers by the footer at every instant: if that first conversion is the
+// first of all, the zone is the footer alone; if it is still to come, the
+// year has no record where the window reaches it.
+void use_zone_file(seconds_t first_asked, zone_data* zone)
+{
+    zone->source = source_zone_file;
     zone->first_asked = first_asked;
+    ask_footer_defaults(zone);
     const tzif_table& file = zone->file;
-    if (zone->rule_string != nullptr && file.time_count > 0 && first_asked >= tzif_time(file, file.time_count - 1) &&
-        utc_year_fits_tm(first_asked) && rules_of(*zone).wants_default_rules && footer_followed(*zone))
-        zone->source = glibc_rule_string;
+    if (zone->footer_wants_default_rules && footer_followed(*zone) && file.time_count > 0 &&
+        first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked))
+        zone->source = source_footer_alone;
+}
+
+// The last transition of a file with a footer, where glibc was first asked
+// before it; else never.
+seconds_t last_transition_after_first_asked(const zone_data& zone)
+{
+    const tzif_table& file = zone.file;
+    if (zone.source != source_zone_file || zone.rule_string == nullptr || file.time_count == 0)
+        return never;
+    const seconds_t final_transition = tzif_time(file, file.time_count - 1);
+    return zone.first_asked < final_transition ? final_transition : never;
 }
 
 // True if glibc, asked first before the file's last transition, drops its
 // table at a question of a window that ends at `last`.
-bool table_dropped_by(const glibc_zone& zone, seconds_t last)
+bool table_dropped_by(const zone_data& zone, seconds_t last)
 {
-    return last >= glibc_data_changes_at(zone) && footer_followed(zone);
+    return last >= glibc::data_changes_at(zone) && footer_followed(zone);
 }
 
 // The name glibc's tzset_internal reads for TZ's value `tz`: TZ with a
@@ -560,9 +564,11 @@ const char* zone_name_read(const char* tz)
     return tz != nullptr ? tz : system_default_zone;
 }
 
-} // namespace
-
-bool refused_in_secure_process(const char* name)
+// True if __tzfile_read refuses the zone file `name` (TZ, its ':'
+// dropped) in a secure process: an absolute name other than /etc/localtime
+// and those that start with its zone directory, "/usr/share/zoneinfo"
+// (compared as a prefix, as glibc compares it), or any name with "../".
+bool name_refused_in_secure_process(const char* name)
 {
     if (*name == '/' && !same_text(name, system_default_zone) && !starts_with(name, system_zone_directory))
         return true;
@@ -572,19 +578,21 @@ bool refused_in_secure_process(const char* name)
     return false;
 }
 
-bool glibc_refuses_in_secure_process(const char* tz)
+} // namespace
+
+bool glibc::refuses_in_secure_process(const char* tz)
 {
-    return refused_in_secure_process(zone_name_read(tz));
+    return name_refused_in_secure_process(zone_name_read(tz));
 }
 
-layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, glibc_zone* zone)
+layer_failure glibc::load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, zone_data* zone)
 {
-    *zone = glibc_zone();
+    *zone = zone_data();
     const char* name = zone_name_read(tz);
     // A name glibc refuses in a secure process: there, it is not followed.
     // (Asked only for such names: the question costs a lazily bound
     // process a symbol lookup.)
-    if (refused_in_secure_process(name) && process_is_secure())
+    if (name_refused_in_secure_process(name) && process_is_secure())
         return layer_failure::map_cannot_tell;
     tzif_verdict verdict;
     const layer_failure failure = read_named_zone_file(name, bytes, zone, &verdict);
@@ -593,58 +601,66 @@ layer_failure load_glibc_zone(const char* tz, seconds_t first_asked, zone_file_b
     if (verdict == tzif_read)
         use_zone_file(first_asked, zone);
     else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
-        zone->source = glibc_utc;
+        zone->source = source_utc;
     else if (verdict == tzif_rejected)
         use_rule_string(name, bytes, zone);
-    return zone->source != glibc_none ? layer_failure::none : layer_failure::map_cannot_tell;
+    return zone->source != source_unfollowed ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
-layer_failure glibc_zone_from_file(int fd, zone_file_bytes* bytes, glibc_zone* zone)
+layer_failure glibc::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zone)
 {
-    *zone = glibc_zone();
+    *zone = zone_data();
     tzif_verdict verdict;
     const layer_failure failure = read_zone_file(fd, bytes, zone, &verdict);
     if (failure != layer_failure::none)
         return failure;
     if (verdict != tzif_read)
         return layer_failure::map_cannot_tell;
-    zone->source = glibc_zone_file;
+    // As first asked at instant 0, its table kept whenever first asked.
+    zone->source = source_zone_file;
+    ask_footer_defaults(zone);
     return layer_failure::none;
 }
 
-bool glibc_offset_range(const glibc_zone& zone, long* lowest, long* highest)
+bool glibc::abbreviations_readable(const zone_data&)
 {
-    if (zone.source == glibc_none)
+    return true;
+}
+
+bool glibc::offset_range(const zone_data& zone, long* lowest, long* highest)
+{
+    if (zone.source == source_unfollowed)
         return false;
     // A rule string's offsets need not be read: glibc caps them at
     // 24:59:59 each way.
-    if (zone.source == glibc_zone_file)
+    if (zone.source == source_zone_file)
         tzif_widen_offsets(zone.file, lowest, highest);
     return true;
 }
 
-bool glibc_type_at(const glibc_zone& zone, seconds_t instant, zone_data_type* type)
+bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     switch (zone.source) {
-    case glibc_utc:
+    case source_utc:
         *type = {0, {"UTC", 3}};
         return true;
-    case glibc_rule_string:
+    case source_tz_rule_string:
+    case source_footer_alone:
         return glibc_rule_type_at(rules_of(zone), instant, type);
-    case glibc_zone_file:
+    case source_zone_file:
         return file_type_at(zone, instant, type);
     default:
         return false;
     }
 }
 
-bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
+bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
     const tzif_table& file = zone.file;
     const int64_t n = file.time_count;
-    if (zone.source != glibc_zone_file || !file.in_order || n == 0 || instant - 1 < tzif_time(file, 0) ||
+    if (zone.source != source_zone_file || !file.in_order || n == 0 || instant - 1 < tzif_time(file, 0) ||
         instant >= tzif_time(file, n - 1))
-        return glibc_type_at(zone, instant - 1, before) && glibc_type_at(zone, instant, after);
+        return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
     // Inside the table of a file in order, one search finds both: the first
     // transition after instant - 1, and the first after instant.
     const int64_t low = tzif_first_time_after(file, instant - 1);
@@ -656,43 +672,32 @@ bool glibc_types_around(const glibc_zone& zone, seconds_t instant, zone_data_typ
     return true;
 }
 
-count_result glibc_candidates(const glibc_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
-                              int capacity)
+count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)
 {
     int count = 0;
-    bool known = false;
-    if (zone.source == glibc_utc)
-        known = true;
-    else if (zone.source == glibc_rule_string)
-        known = add_glibc_rule_candidates(rules_of(zone), first, last, candidates, capacity, &count);
-    else if (zone.source == glibc_zone_file && table_dropped_by(zone, last))
+    bool told = false;
+    if (zone.source == source_utc)
+        told = true;
+    else if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
+        told = add_glibc_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
+    else if (zone.source == source_zone_file && table_dropped_by(zone, last))
         return failed(layer_failure::c_library_data_changes);
-    else if (zone.source == glibc_zone_file)
-        known = add_file_candidates(zone, first, last, candidates, capacity, &count);
-    return known ? counted(count) : failed(layer_failure::map_cannot_tell);
+    else if (zone.source == source_zone_file)
+        told = add_file_candidates(zone, first, last, found, capacity, &count);
+    return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 
-seconds_t glibc_data_may_change_at(const glibc_zone& zone)
+seconds_t glibc::data_changes_at(const zone_data& zone)
 {
-    const tzif_table& file = zone.file;
-    if (zone.source != glibc_zone_file || zone.rule_string == nullptr || file.time_count == 0)
-        return never;
-    const seconds_t final_transition = tzif_time(file, file.time_count - 1);
-    return zone.first_asked < final_transition ? final_transition : never;
+    return zone.footer_wants_default_rules ? last_transition_after_first_asked(zone) : never;
 }
 
-seconds_t glibc_data_changes_at(const glibc_zone& zone)
+bool glibc::reads_tz_rule_string(const zone_data& zone)
 {
-    const seconds_t may_change_at = glibc_data_may_change_at(zone);
-    return may_change_at != never && rules_of(zone).wants_default_rules ? may_change_at : never;
+    return zone.source == source_tz_rule_string;
 }
 
-bool glibc_reads_tz_rule_string(const glibc_zone& zone)
-{
-    return zone.source == glibc_rule_string && zone.rule_string_is_tz;
-}
-
-long glibc_leap_seconds(const glibc_zone& zone)
+long glibc::leap_seconds(const zone_data& zone)
 {
     return zone.largest_leap_correction;
 }

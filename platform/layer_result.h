@@ -1,5 +1,6 @@
 // Why a part of the layer gives no answer, kept apart from what it gives:
-// one reason for the whole layer, and a count that is always a count.
+// one enum of reasons for every part that can fail for more than one (a
+// part with one reason answers bool), and a count that is always a count.
 #ifndef LAYER_RESULT_H
 #define LAYER_RESULT_H
 
@@ -22,9 +23,11 @@ enum class layer_failure {
     answers_changed,
     // The map cannot tell where the C library's answer changes (its data
     // is not followed, it would read outside it, or its answer depends on
-    // what it was asked before), or the C library's answers are not the
-    // map's: the year is scanned instead.
+    // what it was asked before): the year is scanned instead.
     map_cannot_tell,
+    // The C library's answers are not the map's (its data replaced since
+    // it read it): the year is scanned instead.
+    c_library_disagrees_with_map,
     // The C library's data would change at one of the window's questions:
     // its answers before that question and after it are of different
     // data, and depend on the order they are asked in.  There is then no

@@ -42,6 +42,9 @@ namespace posix_tz {
 
 namespace {
 
+using musl::musl_rule;
+using musl::zone_data;
+
 // musl's TZNAME_MAX: the characters of a rule string's name it keeps.
 const int longest_rule_name = 6;
 // musl's NAME_MAX: the longest zone name it looks up in its search path.
@@ -147,10 +150,10 @@ void get_rule(text_cursor* c, musl_rule* rule)
 
 // musl's getname: letters, or anything up to '>' after '<'; it keeps the
 // first six characters.
-zone_name get_name(text_cursor* c)
+abbreviation_text get_name(text_cursor* c)
 {
     int64_t i = 0;
-    zone_name name;
+    abbreviation_text name;
     if (char_at(c, 0) == '<') {
         ++c->at;
         for (char n = char_at(c, 0); n != '\0' && n != '>'; n = char_at(c, ++i)) {
@@ -170,13 +173,13 @@ zone_name get_name(text_cursor* c)
 
 // The rule string of `size` characters at `text`, as musl's do_tzset
 // parses it; false where musl reads past them.
-bool read_rule_string(const char* text, int64_t size, musl_zone* zone)
+bool read_rule_string(const char* text, int64_t size, zone_data* zone)
 {
     text_cursor c = {text, size, 0, false};
-    zone->standard_name = get_name(&c);
+    zone->standard_abbreviation = get_name(&c);
     zone->standard_west = get_offset(&c);
-    zone->daylight_name = get_name(&c);
-    zone->daylight = zone->daylight_name.length > 0;
+    zone->daylight_abbreviation = get_name(&c);
+    zone->daylight = zone->daylight_abbreviation.length > 0;
     if (zone->daylight) {
         const char next = char_at(&c, 0);
         if (next == '+' || next == '-' || is_digit(next))
@@ -222,12 +225,11 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
 
 // The table of the file: false where musl would read outside the file (its
 // counts past its end or wrapping, a type outside it).
-// A name outside it musl never reads itself: it hands it out, as
-// tm_zone, and the map goes on without it, but zone->names_outside is
-// set, as it is wherever the table cannot be told.
-bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
+// An abbreviation outside it musl never reads itself: it hands it out, as
+// tm_zone, and the map goes on without it, but zone->abbreviations_inside
+// stays false, as it does wherever the table cannot be told.
+bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
-    zone->names_outside = true;
     int time_size = 4;
     const int64_t tables = block_start(bytes, size, &time_size);
     if (tables == 0 || tables > size)
@@ -265,7 +267,7 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
         outside = outside || !name_inside(file, last_nul, type);
     for (int64_t i = 0; i < c.time; ++i)
         outside = outside || !name_inside(file, last_nul, file.type_indexes[i]);
-    zone->names_outside = outside;
+    zone->abbreviations_inside = !outside;
     file.in_order = tzif_times_in_order(file);
     return true;
 }
@@ -274,34 +276,35 @@ bool read_table(const unsigned char* bytes, int64_t size, musl_zone* zone)
 // each.  musl negates the standard offset as an unsigned and keeps it in a
 // long, so that the seconds west of a positive one come out 2^32 more than
 // they are.
-void rules_from_types(musl_zone* zone)
+void rules_from_types(zone_data* zone)
 {
     const tzif_table& file = zone->file;
-    bool standard_named = false;
+    bool standard_abbreviationd = false;
     for (int type = 0; type < file.type_count; ++type) {
         const uint32_t offset = tzif_be32(file.types + tzif_type_size * type);
-        if (!tzif_is_dst(file, type) && !standard_named) {
-            zone->standard_name = tzif_abbreviation(file, type);
+        if (!tzif_is_dst(file, type) && !standard_abbreviationd) {
+            zone->standard_abbreviation = tzif_abbreviation(file, type);
             zone->standard_west = static_cast<long>(0u - offset);
-            standard_named = true;
+            standard_abbreviationd = true;
         }
         if (tzif_is_dst(file, type) && !zone->daylight) {
-            zone->daylight_name = tzif_abbreviation(file, type);
+            zone->daylight_abbreviation = tzif_abbreviation(file, type);
             zone->daylight_west = static_cast<int>(0u - offset);
             zone->daylight = true;
         }
     }
-    if (!standard_named)
-        zone->standard_name = zone->daylight ? zone->daylight_name : zone_name{utc, 3};
+    if (!standard_abbreviationd)
+        zone->standard_abbreviation = zone->daylight ? zone->daylight_abbreviation : abbreviation_text{utc, 3};
     if (!zone->daylight) {
-        zone->daylight_name = zone->standard_name;
+        zone->daylight_abbreviation = zone->standard_abbreviation;
         zone->daylight_west = static_cast<int>(zone->standard_west);
     }
 }
 
 // The data block and the rules of the file, as musl's do_tzset reads them.
-bool read_file(const unsigned char* bytes, int64_t size, musl_zone* zone)
+bool read_file(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
+    zone->source = source_zone_file;
     zone->bytes = bytes;
     zone->size = size;
     if (!read_table(bytes, size, zone))
@@ -400,7 +403,7 @@ bool rule_to_secs(const musl_rule& rule, int years_since_1900, seconds_t* change
 // `years_since_1900`, as __secs_to_zone computes them: daylight time at
 // *to_daylight, standard time at *to_standard; false where rule_to_secs
 // fails or the year is beyond an int.
-bool musl_rule_changes(const musl_zone& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
+bool musl_rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
 {
     if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
         !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
@@ -412,7 +415,7 @@ bool musl_rule_changes(const musl_zone& zone, int64_t years_since_1900, seconds_
 }
 
 // The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)
+bool musl_rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     bool daylight = false;
     if (zone.daylight) {
@@ -424,7 +427,7 @@ bool musl_rule_type_at(const musl_zone& zone, seconds_t instant, zone_data_type*
         else
             daylight = !(instant >= to_standard && instant < to_daylight);
     }
-    *type = {daylight ? -zone.daylight_west : -zone.standard_west, daylight ? zone.daylight_name : zone.standard_name};
+    *type = {daylight ? -zone.daylight_west : -zone.standard_west, daylight ? zone.daylight_abbreviation : zone.standard_abbreviation};
     return true;
 }
 
@@ -448,7 +451,7 @@ int64_t search(const tzif_table& file, seconds_t instant)
 // Where the rules' answer can change in (first, last]: each rule year's
 // two changes, and its first second and the one after, where musl's
 // guess of the year may move.
-bool add_musl_rule_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
+bool add_musl_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates,
                               int capacity, int* count)
 {
     if (!zone.daylight)
@@ -502,7 +505,7 @@ const char* musl_file_name(const char* tz)
     const char* s = tz_read(tz);
     if (*s != ':') {
         text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
-        const zone_name name = get_name(&c);
+        const abbreviation_text name = get_name(&c);
         const char next = char_at(&c, 0);
         const bool utc_or_gmt =
             name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
@@ -512,54 +515,56 @@ const char* musl_file_name(const char* tz)
     return *s == ':' ? s + 1 : s;
 }
 
-// Where musl takes its zone from.
-enum musl_source {
-    musl_source_file,        // the file at the returned descriptor
-    musl_source_rule_string, // a rule string, with no file
-};
-
 // Finds what musl reads for `tz` (null: TZ unset), whose file name
 // (musl_file_name) is `s`: opens the file it maps into *fd, its size in
 // *file_size, or sets *rule_string to the string it parses ("UTC" where it
 // maps no file for a name).
-musl_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file_size, const char** rule_string)
+zone_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file_size, const char** rule_string)
 {
     *fd = -1;
     *file_size = 0;
     if (s == nullptr) {
         *rule_string = tz_read(tz);
-        return musl_source_rule_string;
+        return source_tz_rule_string;
     }
     if (*s == '/' || *s == '.') {
         *file_size = map_file(s, fd);
     } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
-        static const char* const search_path[] = {"/usr/share/zoneinfo/", "/share/zoneinfo/", "/etc/zoneinfo/"};
+        static const char* const search_path[] = {"/usr/share/zoneinfo", "/share/zoneinfo", "/etc/zoneinfo"};
         for (const char* dir : search_path) {
             char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
-            strcpy(path, dir);
-            strcat(path, s);
+            if (!join_path(path, sizeof path, dir, s))
+                continue;
             *file_size = map_file(path, fd);
             if (*file_size > 0)
                 break;
         }
     }
     if (*file_size > 0)
-        return musl_source_file;
+        return source_zone_file;
     *rule_string = utc;
-    return musl_source_rule_string;
+    return source_tz_rule_string;
+}
+
+// The rule string of `size` characters at `text`, with no file: what musl
+// reads where it maps none; false where musl reads past it.  Its
+// abbreviations are musl's own copies.
+bool use_rule_string(const char* text, int64_t size, zone_data* zone)
+{
+    zone->source = source_tz_rule_string;
+    zone->abbreviations_inside = read_rule_string(text, size, zone);
+    return zone->abbreviations_inside;
 }
 
 // Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
 // it, whole, and as do_tzset reads it: a file that does not start with
 // "TZif", or is shorter than a header, is the rule string "UTC".
 // map_cannot_tell where musl would read outside the file (its answers then
-// cannot be told) or the file is over largest_zone_file; the layer's own
-// failure where its read fails.  Whatever the failure, the file's names
-// are not checked: names_outside.
-layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, musl_zone* zone)
+// cannot be told) or the file is over zone_file_read_limit; the layer's
+// own failure where its read fails.
+layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, zone_data* zone)
 {
-    zone->names_outside = true;
-    if (file_size > largest_zone_file)
+    if (file_size > zone_file_read_limit)
         return layer_failure::map_cannot_tell;
     int64_t size = 0;
     const layer_failure failure = read_file_bytes(fd, bytes, file_size, &size);
@@ -567,10 +572,9 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
         return failure;
     if (size == 0)
         return layer_failure::map_cannot_tell; // emptied since musl mapped it
-    zone->names_outside = false;
     if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
         return read_file(bytes->items, size, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
-    return read_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    return use_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 // True if musl refuses the file `name` (musl_file_name) in a secure
@@ -582,15 +586,14 @@ bool name_refused_in_secure_process(const char* name)
 
 } // namespace
 
-bool musl_refuses_in_secure_process(const char* tz)
+bool musl::refuses_in_secure_process(const char* tz)
 {
     return name_refused_in_secure_process(musl_file_name(tz));
 }
 
-layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, musl_zone* zone)
+layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone_data* zone)
 {
-    *zone = musl_zone();
-    zone->names_outside = true; // until the reading has checked them
+    *zone = zone_data();
     // A file musl refuses in a secure process is not followed.  (Asked
     // only for such names, as glibc's reading asks.)
     const char* name = musl_file_name(tz);
@@ -599,37 +602,52 @@ layer_failure load_musl_zone(const char* tz, seconds_t, zone_file_bytes* bytes, 
     int fd = -1;
     int64_t file_size = 0;
     const char* rule_string = nullptr;
-    if (find_musl_zone(tz, name, &fd, &file_size, &rule_string) == musl_source_rule_string) {
-        if (!read_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone))
-            return layer_failure::map_cannot_tell;
-        zone->names_outside = false; // a rule string's names are musl's own copies
-        return layer_failure::none;
-    }
+    if (find_musl_zone(tz, name, &fd, &file_size, &rule_string) == source_tz_rule_string)
+        return use_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
+                   ? layer_failure::none
+                   : layer_failure::map_cannot_tell;
     const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone);
     close(fd);
     return failure;
 }
 
-layer_failure musl_zone_from_file(int fd, zone_file_bytes* bytes, musl_zone* zone)
+layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zone)
 {
-    *zone = musl_zone();
-    zone->names_outside = true; // until the reading has checked them
+    *zone = zone_data();
     // What __map_file does not map (not a regular file, or an empty one)
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
     if (file_size > 0)
         return read_mapped_file(fd, file_size, bytes, zone);
-    if (!read_rule_string(utc, sizeof utc, zone))
-        return layer_failure::map_cannot_tell;
-    zone->names_outside = false;
-    return layer_failure::none;
+    return use_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
-bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type)
+bool musl::abbreviations_readable(const zone_data& zone)
+{
+    return zone.abbreviations_inside;
+}
+
+bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
+{
+    if (zone.source == source_unfollowed)
+        return false;
+    if (zone.source == source_zone_file)
+        tzif_widen_offsets(zone.file, lowest, highest);
+    const long offsets[] = {-zone.standard_west, -zone.daylight_west};
+    for (const long offset : offsets) {
+        *lowest = offset < *lowest ? offset : *lowest;
+        *highest = offset > *highest ? offset : *highest;
+    }
+    return true;
+}
+
+bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     const tzif_table& file = zone.file;
-    if (zone.bytes == nullptr)
+    if (zone.source == source_unfollowed)
+        return false;
+    if (zone.source == source_tz_rule_string)
         return musl_rule_type_at(zone, instant, type);
     int type_index = 0;
     if (file.time_count > 0) {
@@ -642,54 +660,46 @@ bool musl_type_at(const musl_zone& zone, seconds_t instant, zone_data_type* type
     return true;
 }
 
-count_result musl_candidates(const musl_zone& zone, seconds_t first, seconds_t last, seconds_t* candidates,
-                             int capacity)
+bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
+{
+    return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
+}
+
+count_result musl::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)
 {
     const tzif_table& file = zone.file;
     int count = 0;
-    bool known = true;
+    bool told = zone.source != source_unfollowed;
     const int64_t n = file.time_count;
-    if (zone.bytes == nullptr) {
-        known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
-    } else if (n > 0) {
+    if (zone.source == source_tz_rule_string) {
+        told = add_musl_rule_candidates(zone, first, last, found, capacity, &count);
+    } else if (zone.source == source_zone_file && n > 0) {
         // Its times in the window, and the rules from the last on (at
         // every instant, with one transition or in a table out of order).
-        tzif_add_transitions(file, first, last, candidates, capacity, &count);
+        tzif_add_transitions(file, first, last, found, capacity, &count);
         const seconds_t final_transition = tzif_time(file, n - 1);
         if (!file.in_order || n == 1)
-            known = add_musl_rule_candidates(zone, first, last, candidates, capacity, &count);
+            told = add_musl_rule_candidates(zone, first, last, found, capacity, &count);
         else if (last >= final_transition)
-            known = add_musl_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last,
-                                             candidates, capacity, &count);
+            told = add_musl_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, found,
+                                            capacity, &count);
     }
-    return known ? counted(count) : failed(layer_failure::map_cannot_tell);
+    return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 
-bool musl_types_around(const musl_zone& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
+seconds_t musl::data_changes_at(const zone_data&)
 {
-    return musl_type_at(zone, instant - 1, before) && musl_type_at(zone, instant, after);
+    return never;
 }
 
-bool musl_reads_tz_rule_string(const musl_zone& zone)
+bool musl::reads_tz_rule_string(const zone_data& zone)
 {
-    return zone.bytes == nullptr;
+    return zone.source == source_tz_rule_string;
 }
 
-long musl_leap_seconds(const musl_zone&)
+long musl::leap_seconds(const zone_data&)
 {
     return 0;
-}
-
-bool musl_offset_range(const musl_zone& zone, long* lowest, long* highest)
-{
-    if (zone.bytes != nullptr)
-        tzif_widen_offsets(zone.file, lowest, highest);
-    const long offsets[] = {-zone.standard_west, -zone.daylight_west};
-    for (const long offset : offsets) {
-        *lowest = offset < *lowest ? offset : *lowest;
-        *highest = offset > *highest ? offset : *highest;
-    }
-    return true;
 }
 
 } // namespace posix_tz

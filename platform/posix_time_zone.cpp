@@ -66,31 +66,29 @@ bool surely_converted(seconds_t instant)
 // The changes of offset in a year's window.
 typedef scratch_array<offset_change, room_on_stack> window_changes;
 
-// How the C library is asked: whether the names it gives can be read
-// (tm_zone may point outside its data, zone_map.h), and where a question
-// may change its data: from `data_may_change_at` on (map_data_may_change_at),
-// the map tells from which instant it does (map_data_changes_at).
+// How the C library is asked: whether the abbreviations it gives can be
+// read (tm_zone may point outside its data, zone_map.h), and from which
+// instant on a question would change its data (map_data_changes_at).
 struct c_library_view {
-    bool names_readable;
-    seconds_t data_may_change_at;
-    const zone_map* map;
+    bool abbreviations_readable;
+    seconds_t data_changes_at;
 };
 
 // The C library's local time at `instant`, under the c_library_view at
-// `view`: its name left out unless readable, and nothing asked at or past
-// the instant where its data would change (false, as for an instant it
-// cannot convert).
+// `view`: its abbreviation left out unless readable, and nothing asked at
+// or past the instant where its data would change (false, as for an
+// instant it cannot convert).
 bool c_library_local_time(void* view, seconds_t instant, local_time_type* type)
 {
     const c_library_view& v = *static_cast<const c_library_view*>(view);
     const time_t t = static_cast<time_t>(instant);
     struct tm tm;
-    if (instant >= v.data_may_change_at && instant >= map_data_changes_at(*v.map))
+    if (instant >= v.data_changes_at)
         return false;
     if (static_cast<seconds_t>(t) != instant || localtime_r(&t, &tm) == nullptr)
         return false;
     type->utc_offset = tm.tm_gmtoff;
-    type->abbreviation = v.names_readable ? tm.tm_zone : nullptr;
+    type->abbreviation = v.abbreviations_readable ? tm.tm_zone : nullptr;
     type->clock = days_from_civil(tm.tm_year + year_t(1900), static_cast<unsigned>(tm.tm_mon + 1),
                                   static_cast<unsigned>(tm.tm_mday)) *
                       seconds_per_day +
@@ -151,8 +149,7 @@ bool answers_are_the_maps(const zone_map& map, const known_answer& now, seconds_
 // the map.  Room for them is made before the C library is asked, from the
 // map's count, which bounds them, so that it is asked once.  Returns how
 // many there are, or unconvertible_instant, or no_memory, or what the map
-// fails with; or map_cannot_tell where the C library's answers are not the
-// map's.
+// fails with; or c_library_disagrees_with_map.
 count_result changes_by_map(const local_time_source& source, const zone_map& map, const known_answer& now,
                             seconds_t first, seconds_t last, window_changes* changes)
 {
@@ -178,7 +175,7 @@ count_result changes_by_map(const local_time_source& source, const zone_map& map
                                                       changes->items, changes->capacity);
     if (found.failure == layer_failure::none &&
         !answers_are_the_maps(map, now, first, instants.items, offsets.items, count, changes->items, found.count))
-        return failed(layer_failure::map_cannot_tell);
+        return failed(layer_failure::c_library_disagrees_with_map);
     return found;
 }
 
@@ -281,7 +278,7 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
     // No map, or one that is not the C library's data (a zone file replaced
     // since the C library read it) or cannot tell the year: the year is
     // scanned instead.
-    if (found.failure == layer_failure::map_cannot_tell)
+    if (found.failure == layer_failure::map_cannot_tell || found.failure == layer_failure::c_library_disagrees_with_map)
         found = scanned_changes_around_year(source, now, year, &changes);
     // A year the C library cannot describe has no record: the query fails.
     if (found.failure != layer_failure::none)
@@ -316,15 +313,15 @@ DWORD GetTimeZoneInformationAt(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
-    return record_at_instant({c_library_local_time, &view}, map.kind != map_none ? &map : nullptr, instant, tzi);
+    c_library_view view = {map.abbreviations_readable, map_data_changes_at(map)};
+    return record_at_instant({c_library_local_time, &view}, map.followed ? &map : nullptr, instant, tzi);
 }
 
 DWORD scanned_time_zone_information_at(time_t instant, LPTIME_ZONE_INFORMATION tzi)
 {
     zone_map map;
     load_zone_map(instant, &map);
-    c_library_view view = {map.names_readable, map_data_may_change_at(map), &map};
+    c_library_view view = {map.abbreviations_readable, map_data_changes_at(map)};
     return record_at_instant({c_library_local_time, &view}, nullptr, instant, tzi);
 }
 

@@ -122,7 +122,7 @@ long tzif_offset(const tzif_table& table, int type)
     return static_cast<int32_t>(tzif_be32(type_record(table, type)));
 }
 
-zone_name tzif_abbreviation(const tzif_table& table, int type)
+abbreviation_text tzif_abbreviation(const tzif_table& table, int type)
 {
     // A name past the end is empty, its pointer formed only inside.
     const int at = type_record(table, type)[5];

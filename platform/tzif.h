@@ -71,7 +71,7 @@ bool tzif_times_in_order(const tzif_table& table);
 seconds_t tzif_time(const tzif_table& table, int64_t i);
 int tzif_type_of(const tzif_table& table, int64_t i);
 long tzif_offset(const tzif_table& table, int type);
-zone_name tzif_abbreviation(const tzif_table& table, int type);
+abbreviation_text tzif_abbreviation(const tzif_table& table, int type);
 bool tzif_is_dst(const tzif_table& table, int type);
 zone_data_type tzif_type(const tzif_table& table, int type);
 

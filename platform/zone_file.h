@@ -3,6 +3,7 @@
 #ifndef ZONE_FILE_H
 #define ZONE_FILE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "layer_result.h"
@@ -14,7 +15,7 @@ namespace posix_tz {
 // largest of tzdata's are under 4 KiB) and the tests' crafted ones (110 KiB),
 // small enough to hold in memory.  A file the C library would read more of
 // is not followed: its year is scanned.
-const int largest_zone_file = 1 << 20;
+const int zone_file_read_limit = 1 << 20;
 
 // A zone file's bytes: most files fit on the stack.
 typedef scratch_array<unsigned char, 8192> zone_file_bytes;
@@ -25,11 +26,16 @@ typedef scratch_array<unsigned char, 8192> zone_file_bytes;
 int64_t regular_file_size(int fd, bool* is_directory);
 
 // Reads the file's bytes from *have up to `wanted` (at most
-// largest_zone_file) into `bytes`, and sets *have to how many of its first
+// zone_file_read_limit) into `bytes`, and sets *have to how many of its first
 // bytes `bytes` then holds (fewer where the file ends sooner).  Fails with
 // no_memory, or file_unreadable where a read fails: the layer's own
 // failures, never the C library's verdict on the file.
 layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, int64_t* have);
+
+// Joins `dir`, a slash and `name` into `path` of `size` bytes, ended by
+// '\0' (a null `dir` adds nothing before the slash); false if they do not
+// fit.
+bool join_path(char* path, size_t size, const char* dir, const char* name);
 
 } // namespace posix_tz
 

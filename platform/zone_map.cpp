@@ -1,6 +1,5 @@
-// The map of the C library's local time (see zone_map.h): the only file
-// that knows there are two readings, and which one the C library in use
-// is.
+// The map of the C library's local time (see zone_map.h): the reading's
+// answers, sorted and checked into the changes of a window.
 #include "zone_map.h"
 
 #include <stdlib.h>
@@ -10,19 +9,6 @@
 namespace posix_tz {
 
 namespace {
-
-// The reading of the C library the program is built with: glibc's, or on
-// Linux with another C library, musl's; elsewhere none, and the year is
-// scanned.  The build compiles that reading alone into the program, by the
-// same test (CMakeLists.txt), and each function below names the other
-// only in a branch that this constant discards.
-#if defined(__GLIBC__)
-constexpr zone_map_kind c_library_reading = map_glibc;
-#elif defined(__linux__)
-constexpr zone_map_kind c_library_reading = map_musl;
-#else
-constexpr zone_map_kind c_library_reading = map_none;
-#endif
 
 // Room for the candidate instants of a window on the stack; more go on
 // the heap.
@@ -57,28 +43,6 @@ void sort_instants(seconds_t* instants, int count)
     }
 }
 
-// Every candidate in (first, last], unordered: how many, or why none.
-count_result candidates_in(const zone_map& map, seconds_t first, seconds_t last, seconds_t* candidates, int capacity)
-{
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_candidates(map.glibc, first, last, candidates, capacity);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_candidates(map.musl, first, last, candidates, capacity);
-    else
-        return failed(layer_failure::map_cannot_tell);
-}
-
-// The map's local time types at the second before `instant` and at it.
-bool types_around(const zone_map& map, seconds_t instant, zone_data_type* before, zone_data_type* after)
-{
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_types_around(map.glibc, instant, before, after);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_types_around(map.musl, instant, before, after);
-    else
-        return false;
-}
-
 // The candidates at which the map's local time type changes, in order,
 // with the offset after each.
 count_result changes_among(const zone_map& map, seconds_t* candidates, int count, seconds_t* instants, long* offsets,
@@ -90,7 +54,7 @@ count_result changes_among(const zone_map& map, seconds_t* candidates, int count
         if (i > 0 && candidates[i] == candidates[i - 1])
             continue;
         zone_data_type before, after;
-        if (!types_around(map, candidates[i], &before, &after))
+        if (!c_library_reading::types_around(map.data, candidates[i], &before, &after))
             return failed(layer_failure::map_cannot_tell);
         if (!same_type(before, after)) {
             if (changes < capacity) {
@@ -104,72 +68,46 @@ count_result changes_among(const zone_map& map, seconds_t* candidates, int count
     return counted(changes);
 }
 
-// Sets the map's kind and names after its reading's load, which gave
-// `failure`.
+// Sets what the map tells after its reading's load, which gave `failure`.
 void take_reading(layer_failure failure, zone_map* map)
 {
-    map->kind = failure == layer_failure::none ? c_library_reading : map_none;
-    if constexpr (c_library_reading == map_musl)
-        map->names_readable = !map->musl.names_outside;
-    else
-        map->names_readable = true;
+    map->followed = failure == layer_failure::none;
+    map->abbreviations_readable = c_library_reading::abbreviations_readable(map->data);
 }
 
 } // namespace
 
 void load_zone_map(seconds_t first_asked, zone_map* map)
 {
-    layer_failure failure = layer_failure::map_cannot_tell;
-    if constexpr (c_library_reading == map_glibc)
-        failure = load_glibc_zone(getenv("TZ"), first_asked, &map->bytes, &map->glibc);
-    else if constexpr (c_library_reading == map_musl)
-        failure = load_musl_zone(getenv("TZ"), first_asked, &map->bytes, &map->musl);
-    take_reading(failure, map);
+    take_reading(c_library_reading::load(getenv("TZ"), first_asked, &map->bytes, &map->data), map);
 }
 
 bool c_library_refuses_in_secure_process(const char* tz)
 {
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_refuses_in_secure_process(tz);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_refuses_in_secure_process(tz);
-    else
-        return false;
+    return c_library_reading::refuses_in_secure_process(tz);
 }
 
 void load_zone_map_from_file(int fd, zone_map* map)
 {
-    layer_failure failure = layer_failure::map_cannot_tell;
-    if constexpr (c_library_reading == map_glibc)
-        failure = glibc_zone_from_file(fd, &map->bytes, &map->glibc);
-    else if constexpr (c_library_reading == map_musl)
-        failure = musl_zone_from_file(fd, &map->bytes, &map->musl);
-    take_reading(failure, map);
+    take_reading(c_library_reading::load_from_file(fd, &map->bytes, &map->data), map);
 }
 
 bool map_type_at(const zone_map& map, seconds_t instant, zone_data_type* type)
 {
-    if (map.kind == map_none)
-        return false;
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_type_at(map.glibc, instant, type);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_type_at(map.musl, instant, type);
-    else
-        return false;
+    return map.followed && c_library_reading::type_at(map.data, instant, type);
 }
 
 count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, seconds_t* instants, long* offsets,
                          int capacity)
 {
-    if (map.kind == map_none)
+    if (!map.followed)
         return failed(layer_failure::map_cannot_tell);
     scratch_array<seconds_t, candidates_on_stack> candidates;
-    count_result found = candidates_in(map, first, last, candidates.items, candidates.capacity);
+    count_result found = c_library_reading::candidates(map.data, first, last, candidates.items, candidates.capacity);
     if (found.failure == layer_failure::none && found.count > candidates.capacity) {
         if (!candidates.make_room(found.count))
             return failed(layer_failure::no_memory);
-        found = candidates_in(map, first, last, candidates.items, candidates.capacity);
+        found = c_library_reading::candidates(map.data, first, last, candidates.items, candidates.capacity);
     }
     if (found.failure != layer_failure::none)
         return found;
@@ -178,54 +116,22 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
 
 bool map_offset_range(const zone_map& map, long* lowest, long* highest)
 {
-    if (map.kind == map_none)
-        return false;
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_offset_range(map.glibc, lowest, highest);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_offset_range(map.musl, lowest, highest);
-    else
-        return false;
+    return map.followed && c_library_reading::offset_range(map.data, lowest, highest);
 }
 
 seconds_t map_data_changes_at(const zone_map& map)
 {
-    if constexpr (c_library_reading == map_glibc)
-        return map.kind == map_glibc ? glibc_data_changes_at(map.glibc) : never;
-    else
-        return never; // musl's data does not change with the questions
-}
-
-seconds_t map_data_may_change_at(const zone_map& map)
-{
-    if constexpr (c_library_reading == map_glibc)
-        return map.kind == map_glibc ? glibc_data_may_change_at(map.glibc) : never;
-    else
-        return never;
+    return map.followed ? c_library_reading::data_changes_at(map.data) : never;
 }
 
 bool map_is_tz_rule_string(const zone_map& map)
 {
-    if (map.kind == map_none)
-        return false;
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_reads_tz_rule_string(map.glibc);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_reads_tz_rule_string(map.musl);
-    else
-        return false;
+    return map.followed && c_library_reading::reads_tz_rule_string(map.data);
 }
 
 long map_leap_seconds(const zone_map& map)
 {
-    if (map.kind == map_none)
-        return 0;
-    if constexpr (c_library_reading == map_glibc)
-        return glibc_leap_seconds(map.glibc);
-    else if constexpr (c_library_reading == map_musl)
-        return musl_leap_seconds(map.musl);
-    else
-        return 0;
+    return map.followed ? c_library_reading::leap_seconds(map.data) : 0;
 }
 
 } // namespace posix_tz

@@ -12,25 +12,37 @@
 #ifndef ZONE_MAP_H
 #define ZONE_MAP_H
 
+#include <time.h>
+
+// The reading of the C library the program is built with, by the test the
+// build uses to compile it (CMakeLists.txt): glibc's, or on Linux with
+// another C library musl's; elsewhere none is followed.
+#if defined(__GLIBC__)
 #include "glibc_zone.h"
+#elif defined(__linux__)
 #include "musl_zone.h"
+#else
+#include "unfollowed_zone.h"
+#endif
 
 namespace posix_tz {
 
-enum zone_map_kind {
-    map_none,  // no map: the caller scans
-    map_glibc, // glibc's reading
-    map_musl,  // musl's reading
-};
+#if defined(__GLIBC__)
+namespace c_library_reading = glibc;
+#elif defined(__linux__)
+namespace c_library_reading = musl;
+#else
+namespace c_library_reading = unfollowed;
+#endif
 
 struct zone_map {
-    zone_map_kind kind;
-    // False where the C library may give a name (tm_zone) that points
-    // outside its data: musl names a zone file's types by offsets into
-    // the file that it never checks.  Such names are not read.
-    bool names_readable;
-    glibc_zone glibc; // with map_glibc
-    musl_zone musl;   // with map_musl
+    // False where the reading cannot tell the C library's answers: the
+    // caller scans.
+    bool followed;
+    // Whether the abbreviations the C library gives (tm_zone) can be read,
+    // followed or not (c_library_reading::abbreviations_readable).
+    bool abbreviations_readable;
+    c_library_reading::zone_data data;
     zone_file_bytes bytes;
 };
 
@@ -40,7 +52,7 @@ struct zone_map {
 // tell the C library's answers (in a secure process, for the names the C
 // library then refuses, among others), where the layer's own read of the
 // C library's file fails or finds no memory, or under a C library whose
-// reading is not followed, the map is map_none.  Call tzset() first.
+// reading is not followed, the map is not followed.  Call tzset() first.
 void load_zone_map(seconds_t first_asked, zone_map* map);
 
 // True if the C library, in a set-user-ID or otherwise secure process,
@@ -69,17 +81,12 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
 // strings', which it caps there); false where it cannot tell.
 bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 
-// The first instant at which a question would change the C library's
+// The first instant at which a conversion would change the C library's
 // data, as the map's reading tells it (`never` where none): glibc, first
 // asked before the last transition of a zone file whose footer names a
 // daylight time without rules, drops the file's table, or takes
 // "posixrules", at its first conversion at or past that transition.
 seconds_t map_data_changes_at(const zone_map& map);
-
-// An instant at or before map_data_changes_at, found without reading the
-// footer (which most years never need): glibc's last transition, where it
-// was first asked before it, in a file with a footer.
-seconds_t map_data_may_change_at(const zone_map& map);
 
 // True if the map is TZ's own rule string, which the C library read
 // without a file: nothing can replace it between the C library's reading

@@ -38,7 +38,7 @@ TEST(SecureProcess, RefusesWhatGlibcRefuses)
         {"a../b", true},
     };
     for (const name_case& c : cases)
-        EXPECT_EQ(posix_tz::refused_in_secure_process(c.name), c.refused) << c.name;
+        EXPECT_EQ(posix_tz::glibc::refuses_in_secure_process(c.name), c.refused) << c.name;
 }
 
 } // namespace

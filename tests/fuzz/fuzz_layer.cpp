@@ -65,7 +65,7 @@ void check_map(std::int64_t first, std::int64_t last)
     // its first conversion past the last transition where the footer has no
     // rules, and answers for the footer at every instant from then on.
     std::sort(instants, instants + n);
-    for (int i = 0; i < n && map.kind != posix_tz::map_none; ++i) {
+    for (int i = 0; i < n && map.followed; ++i) {
         const std::time_t t = static_cast<std::time_t>(instants[i]);
         struct tm tm;
         posix_tz::zone_data_type expected;
@@ -80,9 +80,9 @@ void check_map(std::int64_t first, std::int64_t last)
 // the types the header counts (of type 0 where it counts none) and of the
 // types the transitions name.  Under AddressSanitizer a read past the
 // file's bytes is reported.
-void read_musl_names(const posix_tz::musl_zone& zone)
+void read_musl_names(const posix_tz::musl::zone_data& zone)
 {
-    if (zone.bytes == nullptr || zone.names_outside)
+    if (zone.source != posix_tz::source_zone_file || !zone.abbreviations_inside)
         return;
     const posix_tz::tzif_table& file = zone.file;
     const char* bytes = reinterpret_cast<const char*>(zone.bytes);
@@ -101,11 +101,11 @@ void read_musl_names(const posix_tz::musl_zone& zone)
 void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
 {
     posix_tz::zone_file_bytes bytes;
-    posix_tz::musl_zone zone;
-    if (posix_tz::load_musl_zone(tz, first, &bytes, &zone) != posix_tz::layer_failure::none)
+    posix_tz::musl::zone_data zone;
+    if (posix_tz::musl::load(tz, first, &bytes, &zone) != posix_tz::layer_failure::none)
         return;
     read_musl_names(zone);
-    const posix_tz::count_result found = posix_tz::musl_candidates(zone, first, last, nullptr, 0);
+    const posix_tz::count_result found = posix_tz::musl::candidates(zone, first, last, nullptr, 0);
     if (found.failure == posix_tz::layer_failure::map_cannot_tell)
         return;
     const int count = found.count;
@@ -115,7 +115,7 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
     if (found.failure != posix_tz::layer_failure::none || count > zone.file.time_count + 4 * rule_years)
         std::abort();
     std::vector<posix_tz::seconds_t> candidates(static_cast<std::size_t>(count));
-    const posix_tz::count_result again = posix_tz::musl_candidates(zone, first, last, candidates.data(), count);
+    const posix_tz::count_result again = posix_tz::musl::candidates(zone, first, last, candidates.data(), count);
     if (again.failure != posix_tz::layer_failure::none || again.count != count)
         std::abort();
     std::sort(candidates.begin(), candidates.end());
@@ -134,7 +134,7 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
         const auto after = std::upper_bound(candidates.begin(), candidates.end(), t);
         const std::int64_t since = after == candidates.begin() ? first : *(after - 1);
         posix_tz::zone_data_type at, at_since;
-        if (t >= first && posix_tz::musl_type_at(zone, t, &at) && posix_tz::musl_type_at(zone, since, &at_since) &&
+        if (t >= first && posix_tz::musl::type_at(zone, t, &at) && posix_tz::musl::type_at(zone, since, &at_since) &&
             !posix_tz::same_type(at, at_since))
             std::abort();
     }

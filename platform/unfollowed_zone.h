@@ -1,0 +1,20 @@
+// The reading of a C library whose zone data is not followed: it tells
+// nothing, and every year is scanned.  Its loads fail, its queries too.
+#ifndef UNFOLLOWED_ZONE_H
+#define UNFOLLOWED_ZONE_H
+
+#include "zone_reading.h"
+
+namespace posix_tz {
+namespace unfollowed {
+
+struct zone_data {
+    zone_source source; // always source_unfollowed
+};
+
+#include "zone_reading_functions.h"
+
+} // namespace unfollowed
+} // namespace posix_tz
+
+#endif

@@ -1,0 +1,65 @@
+// The functions every reading of a C library's zone data defines for its
+// own `zone_data`, with their contracts.  Included, without a guard, inside
+// each reading's namespace (glibc_zone.h, musl_zone.h, unfollowed_zone.h),
+// and each is defined by its qualified name: a reading whose functions
+// differ from these does not compile.
+//
+// `zone_data` holds what the C library read, as it read it: it points into
+// the zone file's bytes that load read, and every query below is const and
+// reads nothing but memory.
+
+// What the C library reads for TZ's value `tz` (null: TZ unset), as it
+// resolves the name, and as its data stands once its first conversion has
+// been at `first_asked` (only glibc's changes with the questions).  The
+// zone file it reads goes into `bytes`; any other file it needs is read
+// now.  map_cannot_tell where its answers cannot be told (among them, in a
+// secure process, a name it refuses); no_memory or file_unreadable where
+// the layer's own read of a file fails.  Call tzset() first.
+layer_failure load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, zone_data* data);
+
+// The same for the zone file at `fd`, as under a TZ naming it.  For the
+// tests.
+layer_failure load_from_file(int fd, zone_file_bytes* bytes, zone_data* data);
+
+// True if the C library, in a set-user-ID or otherwise secure process,
+// refuses the zone file TZ's value `tz` (null: unset) names, by its own
+// rule.
+bool refuses_in_secure_process(const char* tz);
+
+// True if the abbreviations the C library gives (tm_zone) can be read,
+// whether the load succeeded or not: glibc's always, its own copies;
+// musl's only where the load found each inside the data it maps.
+bool abbreviations_readable(const zone_data& data);
+
+// Widens [*lowest, *highest] to hold every UTC offset the data can give
+// (glibc's leaves out its rule strings', which it caps at 24:59:59);
+// false where it cannot tell.
+bool offset_range(const zone_data& data, long* lowest, long* highest);
+
+// The C library's local time type at `instant`; false where it cannot be
+// told.
+bool type_at(const zone_data& data, seconds_t instant, zone_data_type* type);
+
+// The types at the second before `instant` and at it; false where either
+// cannot be told.
+bool types_around(const zone_data& data, seconds_t instant, zone_data_type* before, zone_data_type* after);
+
+// How many instants in (first, last] the C library's answer can change at,
+// the first `capacity` of them written, unordered, possibly repeated; or
+// map_cannot_tell, or c_library_data_changes (glibc's alone).
+count_result candidates(const zone_data& data, seconds_t first, seconds_t last, seconds_t* found, int capacity);
+
+// The first instant at which a conversion changes the C library's data,
+// `never` where none: glibc, first asked before a zone file's last
+// transition, drops the table there where the footer names a daylight time
+// without rules.  musl's data never changes.
+seconds_t data_changes_at(const zone_data& data);
+
+// True if the answers come from TZ's own rule string (or one the C library
+// holds), read without a file: nothing can replace it between the C
+// library's reading and this one.
+bool reads_tz_rule_string(const zone_data& data);
+
+// The largest leap-second correction of the data, in seconds: how far
+// apart the C library's clock and the instant can run.  musl reads none.
+long leap_seconds(const zone_data& data);
