@@ -308,11 +308,11 @@ namespace {
 const glibc_year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
 {
     glibc_year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
-    if (slot.known && slot.year == year)
+    if (slot.computed && slot.year == year)
         return &slot;
-    slot.known = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
-                 rule_change(rules.rule[daylight], year, &slot.to_standard);
-    if (!slot.known)
+    slot.computed = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
+                    rule_change(rules.rule[daylight], year, &slot.to_standard);
+    if (!slot.computed)
         return nullptr;
     slot.year = year;
     slot.year_start = days_from_civil(year, 1, 1) * seconds_per_day;
@@ -336,7 +336,7 @@ bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
 {
     const glibc_year_changes* changes = nullptr;
     for (const glibc_year_changes& kept : rules.kept)
-        if (kept.known && instant >= kept.year_start && instant < kept.next_year_start)
+        if (kept.computed && instant >= kept.year_start && instant < kept.next_year_start)
             changes = &kept;
     if (changes == nullptr)
         changes = changes_of_year(rules, civil_from_days(floor_div(instant, seconds_per_day)).year);

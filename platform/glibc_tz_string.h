@@ -29,7 +29,7 @@ const int month_week_day = 2; // "Mm.w.d"
 
 // The two changes of one UTC year.
 struct glibc_year_changes {
-    bool known;
+    bool computed; // the slot holds `year`'s changes
     int64_t year;
     seconds_t year_start, next_year_start; // its first second, and the next year's
     seconds_t to_standard, to_daylight;

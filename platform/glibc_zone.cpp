@@ -1,6 +1,7 @@
 // TZ as glibc reads it (see glibc_zone.h), glibc 2.36 to 2.43: tzset_internal
 // and __tzset_parse_tz in time/tzset.c, __tzfile_read and __tzfile_compute
-// in time/tzfile.c.
+// in time/tzfile.c; the functions of zone_reading_functions.h in namespace
+// glibc.
 //
 // glibc finds its data like this: TZ unset means /etc/localtime, TZ ""
 // means the file "Universal", a leading ':' is dropped, and a name not

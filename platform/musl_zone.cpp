@@ -1,4 +1,5 @@
-// TZ as musl reads it (see musl_zone.h).
+// TZ as musl reads it (see musl_zone.h): musl's reading of its zone data,
+// the functions of zone_reading_functions.h in namespace musl.
 //
 // musl 1.2.3 to 1.2.6 (src/time/__tz.c) reads TZ like this.  Unset means
 // /etc/localtime, and "" means "UTC".  A value whose leading name (letters, or anything
@@ -24,9 +25,9 @@
 // a file ending in '\n'), or, without one, standard and daylight time from
 // the first type of each, with no dates.
 //
-// A rule string is read by musl's own parser, which checks little, and a
-// year's two changes by its rule_to_secs, in int arithmetic where musl
-// uses int.  Each of these is mirrored here.
+// A rule string is read as musl's getname, getoff and getrule read it,
+// checking little, and a year's two changes as its rule_to_secs computes
+// them, in int arithmetic where musl uses int.
 #include "musl_zone.h"
 
 #include <limits.h>
@@ -427,7 +428,8 @@ bool musl_rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type*
         else
             daylight = !(instant >= to_standard && instant < to_daylight);
     }
-    *type = {daylight ? -zone.daylight_west : -zone.standard_west, daylight ? zone.daylight_abbreviation : zone.standard_abbreviation};
+    *type = {daylight ? -zone.daylight_west : -zone.standard_west,
+             daylight ? zone.daylight_abbreviation : zone.standard_abbreviation};
     return true;
 }
 

@@ -32,7 +32,8 @@ struct zone_data {
     long standard_west;
     long daylight_west;
     bool daylight;
-    abbreviation_text standard_abbreviation, daylight_abbreviation; // a rule string's at most six characters (musl's TZNAME_MAX)
+    abbreviation_text standard_abbreviation,
+        daylight_abbreviation; // a rule string's at most six characters (musl's TZNAME_MAX)
     musl_rule rule[2];
     // True where the load found every abbreviation musl may give, a
     // pointer into its file (tm_zone), inside the file: musl never reads

@@ -41,7 +41,7 @@ struct offset_change {
     local_time_type after; // its clock is the one read at `at`
 };
 
-// The clock reading at a change, on a clock `clock_offset` seconds east of
+// The clock time at a change, on a clock `clock_offset` seconds east of
 // UTC: the C library's clock at the change, set back by the difference of
 // the offsets.  (With leap seconds, it is not the instant plus the offset.)
 inline seconds_t clock_at_change(const offset_change& c, long clock_offset)
@@ -82,7 +82,7 @@ struct known_answer {
 // `ask_ends`, also at `first` and `last` whatever the candidates, so that
 // an instant of the interval that cannot be converted fails the search
 // (the caller need not ask where every instant surely converts).  Where
-// `known` is given (only where the clock runs with the instant: no leap
+// `known` (an answer in hand) is given (only where the clock runs with the instant: no leap
 // seconds), the candidate before it, or `first` unless `ask_ends`, is not
 // asked again.
 count_result find_offset_changes_at(const local_time_source& source, seconds_t first, seconds_t last,

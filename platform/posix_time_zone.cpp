@@ -7,12 +7,14 @@
 // file:
 //
 //   zone_map.cpp          the map of where the C library's offset can
-//                         change: its own reading of its zone data, glibc's
+//                         change: its own reading of its zone data, the
+//                         one the build compiles in (zone_map.h), glibc's
 //                         (glibc_zone.cpp, with glibc_tz_string.cpp for
-//                         rule strings) or musl's (musl_zone.cpp), by one
-//                         contract (zone_reading.h), each reading zone
-//                         files through zone_file.cpp and tzif.cpp and
-//                         asking secure_process.cpp whether the process is
+//                         rule strings) or musl's (musl_zone.cpp), each
+//                         defining the functions of
+//                         zone_reading_functions.h, reading zone files
+//                         through zone_file.cpp and tzif.cpp and asking
+//                         secure_process.cpp whether the process is
 //                         secure; the map never supplies an offset;
 //   offset_changes.cpp    finds the changes of UTC offset in an interval,
 //                         asking the C library at the map's instants, or

@@ -110,20 +110,20 @@ const char* abbreviation_of(const offset_change* changes, int count, long offset
 }
 
 // Finds the instant at which the C library's clock, read on a clock
-// `clock_offset` seconds east of UTC, shows `reading`: *instant, and the
-// C library's local time there, *type.  The instant is the reading less
+// `clock_offset` seconds east of UTC, shows `clock_time`: *instant, and the
+// C library's local time there, *type.  The instant is the clock time less
 // the clock's offset, unless the C library's clock runs apart from the
 // instant by leap seconds: its own clock fields then say by how much, and
 // the instant is moved by that, again while the correction at the instant
 // moved to is another.  The corrections are finitely many, so the moves
-// either end on the reading or come round to an instant already asked
-// (Brent's cycle detection): the clock then skips the reading, or the
+// either end on the clock time or come round to an instant already asked
+// (Brent's cycle detection): the clock then skips the clock time, or the
 // table is out of order and does not reach it from here.  False where it is
 // not found, or an instant cannot be converted.
-bool find_reading(const local_time_source& source, seconds_t reading, long clock_offset, seconds_t* instant,
-                  local_time_type* type)
+bool find_clock_time(const local_time_source& source, seconds_t clock_time, long clock_offset, seconds_t* instant,
+                     local_time_type* type)
 {
-    *instant = reading - clock_offset;
+    *instant = clock_time - clock_offset;
     seconds_t marked = *instant;
     long steps_since_mark = 0;
     long steps_to_next_mark = 1;
@@ -131,9 +131,9 @@ bool find_reading(const local_time_source& source, seconds_t reading, long clock
         if (!local_time_at(source, *instant, type))
             return false;
         const seconds_t on_clock = type->clock - type->utc_offset + clock_offset;
-        if (on_clock == reading)
+        if (on_clock == clock_time)
             return true;
-        *instant += reading - on_clock;
+        *instant += clock_time - on_clock;
         if (*instant == marked)
             return false;
         if (++steps_since_mark == steps_to_next_mark) {
@@ -145,30 +145,30 @@ bool find_reading(const local_time_source& source, seconds_t reading, long clock
 }
 
 // True if the C library's offset changes from `before` to `after` exactly
-// when a clock `clock_offset` seconds east of UTC reads `reading`.  The
+// when a clock `clock_offset` seconds east of UTC shows `clock_time`.  The
 // C library is asked, not the zone data the layer read: that file may have
 // been replaced since the C library read its own (a tzdata upgrade renames
 // new files into place), and outside the year's window nothing would
-// show it.  The reading itself is asked first: where the offset there is
+// show it.  The clock time itself is asked first: where the offset there is
 // not yet `after`, one conversion rules it out.
-bool offset_changes_at_reading(const local_time_source& source, seconds_t reading, long clock_offset, long before,
-                               long after)
+bool offset_changes_at_clock_time(const local_time_source& source, seconds_t clock_time, long clock_offset, long before,
+                                  long after)
 {
     seconds_t instant;
     local_time_type type, previous;
-    return find_reading(source, reading, clock_offset, &instant, &type) && type.utc_offset == after &&
+    return find_clock_time(source, clock_time, clock_offset, &instant, &type) && type.utc_offset == after &&
            local_time_at(source, instant - 1, &previous) && previous.utc_offset == before;
 }
 
-// The same, the second before the reading asked first: where the offset
+// The same, the second before the clock time asked first: where the offset
 // there is no longer `before` (a rule that changed a week earlier), one
-// conversion rules the reading out.
-bool offset_changes_at_reading_second_before_first(const local_time_source& source, seconds_t reading,
-                                                   long clock_offset, long before, long after)
+// conversion rules it out.
+bool offset_changes_at_clock_time_second_before_first(const local_time_source& source, seconds_t clock_time,
+                                                      long clock_offset, long before, long after)
 {
     seconds_t instant;
     local_time_type type, next;
-    return find_reading(source, reading - 1, clock_offset, &instant, &type) && type.utc_offset == before &&
+    return find_clock_time(source, clock_time - 1, clock_offset, &instant, &type) && type.utc_offset == before &&
            local_time_at(source, instant + 1, &next) && next.utc_offset == after;
 }
 
@@ -187,7 +187,7 @@ bool fifth_weekday(year_t year, const day_in_month& day, seconds_t time_of_day, 
 
 // How many years from `year`, in the direction `step` (1: later, -1:
 // earlier), the nearest year is in which the month has a 5th such weekday,
-// whose reading at `time_of_day` goes into *fifth; 0 if there is none
+// whose clock time at `time_of_day` goes into *fifth; 0 if there is none
 // within `farthest` years.
 year_t years_to_fifth_weekday(year_t year, const day_in_month& day, seconds_t time_of_day, year_t step, year_t farthest,
                               seconds_t* fifth)
@@ -203,15 +203,15 @@ year_t years_to_fifth_weekday(year_t year, const day_in_month& day, seconds_t ti
 // earlier, 0 if on neither (the zone had another rule then).  The 5th is
 // asked first, most such rules being "the last", and from the second
 // before it: a rule on the 4th has changed the offset by then.  The 4th is
-// asked at its reading first: in a year that decides nothing, the offset
+// asked at its clock time first: in a year that decides nothing, the offset
 // has most often not changed there yet.
 unsigned occurrence_in_year(const local_time_source& source, seconds_t fifth, long clock_offset, long before,
                             long after)
 {
-    if (offset_changes_at_reading_second_before_first(source, fifth, clock_offset, before, after))
+    if (offset_changes_at_clock_time_second_before_first(source, fifth, clock_offset, before, after))
         return last_occurrence;
     const seconds_t fourth = fifth - days_per_week * seconds_per_day;
-    if (offset_changes_at_reading(source, fourth, clock_offset, before, after))
+    if (offset_changes_at_clock_time(source, fourth, clock_offset, before, after))
         return fourth_occurrence;
     return 0;
 }
