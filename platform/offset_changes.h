@@ -52,9 +52,10 @@ inline seconds_t clock_at_change(const offset_change& c, long clock_offset)
 // The interval is sampled, and the samples must not step over a change and
 // back: each step stays below the shortest stretch between two changes in
 // the zone data, 6 days 23 h from 1970 on (Brazil in 2000) and
-// 3 days 23 h 40 min before (Africa/Freetown in 1939).  The tests check the
-// installed data against both.  Both are whole quarter hours, on which the
-// samples fall.
+// 3 days 23 h 40 min before (Africa/Freetown in 1939).  A test checks the
+// tables of the installed zone files against both, not the years their
+// footers' rules give.  Both are whole quarter hours, on which the samples
+// fall.
 const seconds_t quarter_hour = 15 * seconds_per_minute;
 const seconds_t scan_step_since_1970 = 6 * seconds_per_day + 22 * seconds_per_hour + 45 * seconds_per_minute;
 const seconds_t scan_step_before_1970 = 3 * seconds_per_day + 23 * seconds_per_hour + 30 * seconds_per_minute;

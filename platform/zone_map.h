@@ -1,14 +1,15 @@
 // The map of the C library's local time under the current TZ: its own
-// reading of its zone data, followed step by step (zone_reading.h: glibc's,
-// or on Linux with another C library musl's), so that the C library is
-// asked only where its offset can change.  The map is never the
-// source of an offset: every offset in the record is the C library's.
-// Its answers are checked against the map where it is asked (the instant
-// asked about; where the map has changes in the window, its first second
-// and each change, but the one the answer at the instant asked stands for),
-// so that a map seen there not to describe the data the C library uses (a
-// file replaced since the C library read it) is dropped, not used; a
-// difference elsewhere is not seen.
+// reading of its zone data, followed step by step (zone_reading.h), so
+// that the C library is asked only where its offset can change.  The map
+// is never the source of an offset: every offset in the record is the C
+// library's.  The C library's answers in the year's window are checked
+// against the map (at the instant asked about; where the map has changes
+// in the window, at its first second and each change, but the one the
+// answer at the instant asked stands for), so that a map seen there not to
+// describe the data the C library uses (a file replaced since the C
+// library read it) is dropped, not used.  A difference elsewhere is not
+// seen, and the answers that decide a rule's week in other years are not
+// checked.
 #ifndef ZONE_MAP_H
 #define ZONE_MAP_H
 
