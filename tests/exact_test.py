@@ -57,7 +57,7 @@ ALL_DAYLIGHT = ((3600, 1), (7200, 1, 4))
 PLUS_1_AND_PLUS_2 = ((3600, 0), (7200, 1, 4))
 NAMES_JUDGED = True  # a case's last member: its records' names judged too
 
-# The layer reads no zone file over 1 MiB (largest_zone_file in
+# The layer reads no zone file over 1 MiB (zone_file_read_limit in
 # platform/zone_file.h); glibc reads it all.  These old transitions, 14
 # bytes each in a version 2 file (5 in its 32-bit block, 9 in its 64-bit
 # one), take a file past that.
