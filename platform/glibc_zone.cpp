@@ -657,20 +657,9 @@ bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* ty
 
 bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    const tzif_table& file = zone.file;
-    const int64_t n = file.time_count;
-    if (zone.source != source_zone_file || !file.in_order || n == 0 || instant - 1 < tzif_time(file, 0) ||
-        instant >= tzif_time(file, n - 1))
-        return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
-    // Inside the table of a file in order, one search finds both: the first
-    // transition after instant - 1, and the first after instant.
-    const int64_t low = tzif_first_time_after(file, instant - 1);
-    int64_t after_instant = low;
-    while (after_instant < n && tzif_time(file, after_instant) <= instant)
-        ++after_instant;
-    *before = tzif_type(file, tzif_type_of(file, low - 1));
-    *after = tzif_type(file, tzif_type_of(file, after_instant - 1));
-    return true;
+    if (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after))
+        return true;
+    return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
 }
 
 count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)

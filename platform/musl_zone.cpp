@@ -664,6 +664,8 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
+    if (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after))
+        return true;
     return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
 }
 

@@ -89,6 +89,14 @@ int tzif_first_standard_type(const tzif_table& table);
 // glibc's reading's own search).
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
+// The types at the second before `instant` and at it, found by one
+// search, where both lie inside a table in order (from its first
+// transition to before its last): both C libraries then take the type of
+// the last transition at or before each.  False elsewhere, where each
+// reading has its own rules.
+bool tzif_types_around_inside(const tzif_table& table, seconds_t instant, zone_data_type* before,
+                              zone_data_type* after);
+
 // Adds the table's transitions in (first, last] to the candidates (see
 // add_candidate): in a table in order those a search finds there, in a
 // table out of order each one, looked at in turn.
