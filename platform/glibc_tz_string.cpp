@@ -9,7 +9,6 @@
 #include "glibc_tz_string.h"
 
 #include <limits.h>
-#include <string.h>
 
 namespace posix_tz {
 
@@ -353,8 +352,11 @@ bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
 
 bool glibc_tz_string_may_want_default_rules(const char* tz)
 {
-    const char* comma = strchr(tz, ',');
-    return comma == nullptr || comma[1] == '\0';
+    // By hand, not strchr: each function the program imports costs it a
+    // symbol lookup at start-up.
+    while (*tz != '\0' && *tz != ',')
+        ++tz;
+    return *tz == '\0' || tz[1] == '\0';
 }
 
 } // namespace posix_tz

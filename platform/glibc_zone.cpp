@@ -377,7 +377,7 @@ bool utc_year_fits_tm(seconds_t instant)
 // transition(0) <= instant < transition(n - 1): the index after it.
 // Returns 0 where glibc would read outside its table, or where its
 // arithmetic overflows.
-int64_t glibc_search(const tzif_table& file, seconds_t instant)
+int64_t search(const tzif_table& file, seconds_t instant)
 {
     const int64_t n = file.time_count;
     if (file.in_order)
@@ -443,7 +443,7 @@ bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
         *type = tzif_type(file, tzif_type_of(file, n - 1));
         return true;
     }
-    const int64_t after = glibc_search(file, instant);
+    const int64_t after = search(file, instant);
     if (after == 0)
         return false;
     *type = tzif_type(file, tzif_type_of(file, after - 1));
@@ -506,13 +506,15 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
     return true;
 }
 
-// Where the file's footer names a daylight time without rules, asks now,
+// Where the file's footer, used past its last transition, names a daylight
+// time without rules, asks now,
 // of the zone data as it stands, whether glibc will take "posixrules"
 // (glibc asks at its first conversion past the last transition).
 void ask_footer_defaults(zone_data* zone)
 {
-    if (zone->rule_string == nullptr || !glibc_tz_string_may_want_default_rules(zone->rule_string) ||
-        !rules_of(*zone).wants_default_rules)
+    // Without transitions glibc never reads past the table.
+    if (zone->rule_string == nullptr || zone->file.time_count == 0 ||
+        !glibc_tz_string_may_want_default_rules(zone->rule_string) || !rules_of(*zone).wants_default_rules)
         return;
     zone->footer_wants_default_rules = true;
     zone_file_bytes posixrules_bytes;

@@ -20,9 +20,11 @@ struct zone_data {
     long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
     // The TZ rule string, or the file's footer (null: none).
     const char* rule_string;
-    // Its rules, parsed when a question first reaches them: most years of
-    // a zone file are before its footer's, and the parse costs more than
-    // the rest of the year.  A memo of the text above; it reads no file.
+    // Its rules: parsed at load for a TZ rule string or a footer that may
+    // want the default rules, else when a question first reaches them
+    // (most years of a zone file are before its footer's, and the parse
+    // costs about 1,800 instructions).  A memo of the text above; it reads
+    // no file.
     mutable bool rules_parsed;
     mutable glibc_rules rules;
     // Known at load, where the footer names a daylight time without rules:

@@ -1,7 +1,9 @@
 // A C library's reading of its zone data: the C library's own steps, from
 // TZ to the data it reads and from that data to its answer at an instant,
 // followed so that the C library is asked only where its answer can change.
-// No reading is ever the source of an offset.
+// No offset in the record comes from a reading; only where TZ is its own
+// rule string does the map answer for the C library, in deciding a rule's
+// week in other years (posix_time_zone.cpp).
 //
 // Each reading lives in a namespace of its own, glibc's (glibc_zone.h) or
 // musl's (musl_zone.h), with its `zone_data` and the functions that

@@ -13,8 +13,9 @@
 // been at `first_asked` (only glibc's changes with the questions).  The
 // zone file it reads goes into `bytes`; any other file it needs is read
 // now.  map_cannot_tell where its answers cannot be told (among them, in a
-// secure process, a name it refuses); no_memory or file_unreadable where
-// the layer's own read of a file fails.  Call tzset() first.
+// secure process, a name it refuses, and glibc's "posixrules" where the
+// layer's own read of it fails); no_memory or file_unreadable where the
+// layer's own read of the zone file fails.  Call tzset() first.
 layer_failure load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, zone_data* data);
 
 // The same for the zone file at `fd`, as under a TZ naming it.  For the
@@ -51,8 +52,8 @@ count_result candidates(const zone_data& data, seconds_t first, seconds_t last, 
 
 // The first instant at which a conversion changes the C library's data,
 // `never` where none: glibc, first asked before a zone file's last
-// transition, drops the table there where the footer names a daylight time
-// without rules.  musl's data never changes.
+// transition, drops the table there, or takes "posixrules", where the
+// footer names a daylight time without rules.  musl's data never changes.
 seconds_t data_changes_at(const zone_data& data);
 
 // True if the answers come from TZ's own rule string (or one the C library
