@@ -11,6 +11,7 @@
 #include <limits.h>
 
 namespace posix_tz {
+namespace glibc {
 
 namespace {
 
@@ -24,8 +25,8 @@ const unsigned longest_offset_seconds = 59;
 
 // glibc's default: a change at 02:00, and the United States' rules.
 const long default_time_of_day = 2 * seconds_per_hour;
-const glibc_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
-const glibc_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
 
 bool is_digit(char c)
 {
@@ -92,7 +93,7 @@ int scan_clock(const char* p, unsigned short* hours, unsigned short* minutes, un
 
 // glibc's parse_tzname: three or more letters, or three or more letters,
 // digits and signs between '<' and '>'.
-bool read_name(const char** tz, glibc_rule* rule)
+bool read_name(const char** tz, tz_rule* rule)
 {
     const char* start = *tz;
     const char* p = start;
@@ -120,7 +121,7 @@ bool read_name(const char** tz, glibc_rule* rule)
 
 // glibc's parse_offset: [+-]hh[:mm[:ss]], west of UTC when unsigned or
 // '+'.  A daylight offset that cannot be read is an hour ahead of standard.
-bool read_offset(const char** tz, int which, glibc_rules* rules)
+bool read_offset(const char** tz, int which, tz_rules* rules)
 {
     const char* p = *tz;
     if (which == standard && *p != '+' && *p != '-' && !is_digit(*p))
@@ -148,9 +149,9 @@ bool read_offset(const char** tz, int which, glibc_rules* rules)
 
 // glibc's parse_rule: ",date[/time]", where a missing date is the
 // default's.  What was set before a failure stays set, as in glibc.
-bool read_rule(const char** tz, int which, glibc_rules* rules)
+bool read_rule(const char** tz, int which, tz_rules* rules)
 {
-    glibc_rule* r = &rules->rule[which];
+    tz_rule* r = &rules->rule[which];
     const char* p = *tz;
     p += *p == ',';
     if (*p == 'J' || is_digit(*p)) {
@@ -181,7 +182,7 @@ bool read_rule(const char** tz, int which, glibc_rules* rules)
             return false;
         p = at;
     } else if (*p == '\0') {
-        const glibc_rule& usual = which == standard ? us_start : us_end;
+        const tz_rule& usual = which == standard ? us_start : us_end;
         r->date_form = usual.date_form;
         r->month = usual.month;
         r->week = usual.week;
@@ -218,7 +219,7 @@ const unsigned short days_before_month[2][13] = {
 };
 
 // glibc's compute_change: the instant `rule` takes effect in `year`.
-bool rule_change(const glibc_rule& rule, int64_t year, seconds_t* change)
+bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
 {
     // glibc caches a change by year, and a rule that was never read whole
     // starts with the cache claiming year 0: what it gives then depends
@@ -279,9 +280,9 @@ bool rule_change(const glibc_rule& rule, int64_t year, seconds_t* change)
 
 } // namespace
 
-void read_glibc_tz_string(const char* tz, glibc_rules* rules)
+void read_tz_string(const char* tz, tz_rules* rules)
 {
-    *rules = glibc_rules();
+    *rules = tz_rules();
     rules->rule[standard].name = rules->rule[daylight].name = "";
     if (!read_name(&tz, &rules->rule[standard]) || !read_offset(&tz, standard, rules))
         return;
@@ -304,9 +305,9 @@ namespace {
 // The changes of `year`, computed once while the year keeps its slot, as
 // glibc's compute_change keeps the last year's;
 // null where glibc cannot compute them.
-const glibc_year_changes* changes_of_year(const glibc_rules& rules, int64_t year)
+const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
 {
-    glibc_year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
+    year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
     if (slot.computed && slot.year == year)
         return &slot;
     slot.computed = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
@@ -321,9 +322,9 @@ const glibc_year_changes* changes_of_year(const glibc_rules& rules, int64_t year
 
 } // namespace
 
-bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
+bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {
-    const glibc_year_changes* changes = changes_of_year(rules, year);
+    const year_changes* changes = changes_of_year(rules, year);
     if (changes == nullptr)
         return false;
     *to_standard = changes->to_standard;
@@ -331,10 +332,10 @@ bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_
     return true;
 }
 
-bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
+bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
 {
-    const glibc_year_changes* changes = nullptr;
-    for (const glibc_year_changes& kept : rules.kept)
+    const year_changes* changes = nullptr;
+    for (const year_changes& kept : rules.kept)
         if (kept.computed && instant >= kept.year_start && instant < kept.next_year_start)
             changes = &kept;
     if (changes == nullptr)
@@ -350,7 +351,7 @@ bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule)
     return true;
 }
 
-bool glibc_tz_string_may_want_default_rules(const char* tz)
+bool tz_string_may_want_default_rules(const char* tz)
 {
     // By hand, not strchr: each function the program imports costs it a
     // symbol lookup at start-up.
@@ -359,4 +360,5 @@ bool glibc_tz_string_may_want_default_rules(const char* tz)
     return *tz == '\0' || tz[1] == '\0';
 }
 
+} // namespace glibc
 } // namespace posix_tz

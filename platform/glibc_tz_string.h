@@ -9,11 +9,12 @@
 #include "civil_time.h"
 
 namespace posix_tz {
+namespace glibc {
 
 // One of glibc's two rules.  As in glibc, rule 0 holds standard time's
 // name and offset and the date daylight time starts; rule 1 daylight
 // time's name and offset and the date it ends.
-struct glibc_rule {
+struct tz_rule {
     const char* name; // not ended by '\0': name_length characters
     int name_length;
     int date_form;                            // julian_0, julian_1 or month_week_day below
@@ -28,7 +29,7 @@ const int julian_1 = 1;       // "Jn": 1-365, 29 February never counted
 const int month_week_day = 2; // "Mm.w.d"
 
 // The two changes of one UTC year.
-struct glibc_year_changes {
+struct year_changes {
     bool computed; // the slot holds `year`'s changes
     int64_t year;
     seconds_t year_start, next_year_start; // its first second, and the next year's
@@ -39,9 +40,9 @@ struct glibc_year_changes {
 // record asks about, each in the slot of its year modulo this.
 const int years_kept = 4;
 
-struct glibc_rules {
-    glibc_rule rule[2]; // standard, daylight
-    mutable glibc_year_changes kept[years_kept];
+struct tz_rules {
+    tz_rule rule[2]; // standard, daylight
+    mutable year_changes kept[years_kept];
     // The string names a daylight time but gives no rules (or just ","):
     // glibc then takes the changes from the zone data's "posixrules" file,
     // if it reads one with two types or more; `rule` holds the defaults,
@@ -50,26 +51,27 @@ struct glibc_rules {
 };
 
 // Reads `tz` as glibc's __tzset_parse_tz does, as far as glibc reads it.
-void read_glibc_tz_string(const char* tz, glibc_rules* rules);
+void read_tz_string(const char* tz, tz_rules* rules);
 
 // False where `tz` surely gives rules, without parsing it: a ',' with text
 // after it, which no name or offset holds.  True where only
-// read_glibc_tz_string can tell whether it wants the default rules.
-bool glibc_tz_string_may_want_default_rules(const char* tz);
+// read_tz_string can tell whether it wants the default rules.
+bool tz_string_may_want_default_rules(const char* tz);
 
 // The instants at which glibc's two rules take effect in `year`, a year of
 // UTC, as glibc's compute_change computes them; false where glibc cannot (a
 // year beyond its int, a month outside 1-12, which glibc looks up outside
 // its table, or year 0 for a rule not read whole, where glibc's answer depends
 // on the years asked before).
-bool glibc_rule_changes_in_year(const glibc_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
+bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
 // The rule in force at `instant` into *rule, 0 for standard time and 1 for
 // daylight time, by the comparison of glibc's __tz_compute of the instant
 // with the changes of its UTC year; false where
-// glibc_rule_changes_in_year fails.
-bool glibc_rule_in_force(const glibc_rules& rules, seconds_t instant, int* rule);
+// rule_changes_in_year fails.
+bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule);
 
+} // namespace glibc
 } // namespace posix_tz
 
 #endif

@@ -32,10 +32,8 @@
 #include "secure_process.h"
 
 namespace posix_tz {
-
+namespace glibc {
 namespace {
-
-using glibc::zone_data;
 
 // glibc's default zone directory, and its file for TZ unset.
 const char* const system_zone_directory = "/usr/share/zoneinfo";
@@ -308,10 +306,10 @@ bool starts_with(const char* text, const char* start)
 
 // The zone's rules, parsed from its string the first time they are asked
 // for (a memo: no file is read).
-const glibc_rules& rules_of(const zone_data& zone)
+const tz_rules& rules_of(const zone_data& zone)
 {
     if (!zone.rules_parsed) {
-        read_glibc_tz_string(zone.rule_string, &zone.rules);
+        read_tz_string(zone.rule_string, &zone.rules);
         zone.rules_parsed = true;
     }
     return zone.rules;
@@ -417,10 +415,10 @@ int64_t search(const tzif_table& file, seconds_t instant)
 }
 
 // The rules' type at `instant`, as __tz_compute gives it.
-bool glibc_rule_type_at(const glibc_rules& rules, seconds_t instant, zone_data_type* type)
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
 {
     int rule;
-    if (!glibc_rule_in_force(rules, instant, &rule))
+    if (!rule_in_force(rules, instant, &rule))
         return false;
     *type = {rules.rule[rule].utc_offset, {rules.rule[rule].name, rules.rule[rule].name_length}};
     return true;
@@ -439,7 +437,7 @@ bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
     }
     if (instant >= tzif_time(file, n - 1)) {
         if (zone.rule_string != nullptr && utc_year_fits_tm(instant))
-            return footer_followed(zone) && glibc_rule_type_at(rules_of(zone), instant, type);
+            return footer_followed(zone) && rule_type_at(rules_of(zone), instant, type);
         *type = tzif_type(file, tzif_type_of(file, n - 1));
         return true;
     }
@@ -454,18 +452,18 @@ bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
 // (first, last]: each UTC year's two changes and its first second, where
 // glibc takes up the next year's changes.  False where glibc's changes
 // cannot be told.
-bool add_glibc_rule_candidates(const glibc_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates,
-                               int capacity, int* count)
+bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
 {
     // Two rules of one local time type: it never changes.
-    const glibc_rule& standard = rules.rule[0];
-    const glibc_rule& daylight = rules.rule[1];
+    const tz_rule& standard = rules.rule[0];
+    const tz_rule& daylight = rules.rule[1];
     if (same_type({standard.utc_offset, {standard.name, standard.name_length}},
                   {daylight.utc_offset, {daylight.name, daylight.name_length}}))
         return true;
     for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
         seconds_t to_standard, to_daylight;
-        if (!glibc_rule_changes_in_year(rules, year, &to_standard, &to_daylight))
+        if (!rule_changes_in_year(rules, year, &to_standard, &to_daylight))
             return false;
         add_candidate(days_from_civil(year, 1, 1) * seconds_per_day, first, last, candidates, capacity, count);
         add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -501,7 +499,7 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
         if (!footer_followed(zone))
             return false;
         const seconds_t from = first > final_transition ? first : final_transition - 1;
-        return add_glibc_rule_candidates(rules_of(zone), from, last, candidates, capacity, count);
+        return add_rule_candidates(rules_of(zone), from, last, candidates, capacity, count);
     }
     return true;
 }
@@ -514,7 +512,7 @@ void ask_footer_defaults(zone_data* zone)
 {
     // Without transitions glibc never reads past the table.
     if (zone->rule_string == nullptr || zone->file.time_count == 0 ||
-        !glibc_tz_string_may_want_default_rules(zone->rule_string) || !rules_of(*zone).wants_default_rules)
+        !tz_string_may_want_default_rules(zone->rule_string) || !rules_of(*zone).wants_default_rules)
         return;
     zone->footer_wants_default_rules = true;
     zone_file_bytes posixrules_bytes;
@@ -582,6 +580,7 @@ bool name_refused_in_secure_process(const char* name)
 }
 
 } // namespace
+} // namespace glibc
 
 bool glibc::refuses_in_secure_process(const char* tz)
 {
@@ -649,7 +648,7 @@ bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* ty
         return true;
     case source_tz_rule_string:
     case source_footer_alone:
-        return glibc_rule_type_at(rules_of(zone), instant, type);
+        return rule_type_at(rules_of(zone), instant, type);
     case source_zone_file:
         return file_type_at(zone, instant, type);
     default:
@@ -671,7 +670,7 @@ count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t
     if (zone.source == source_utc)
         told = true;
     else if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
-        told = add_glibc_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
+        told = add_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
     else if (zone.source == source_zone_file && table_dropped_by(zone, last))
         return failed(layer_failure::c_library_data_changes);
     else if (zone.source == source_zone_file)

@@ -26,7 +26,7 @@ struct zone_data {
     // costs about 1,800 instructions).  A memo of the text above; it reads
     // no file.
     mutable bool rules_parsed;
-    mutable glibc_rules rules;
+    mutable tz_rules rules;
     // Known at load, where the footer names a daylight time without rules:
     // glibc then reads "posixrules" at its first conversion past the last
     // transition, and takes its changes if it has two types or more (not

@@ -40,11 +40,8 @@
 #include "secure_process.h"
 
 namespace posix_tz {
-
+namespace musl {
 namespace {
-
-using musl::musl_rule;
-using musl::zone_data;
 
 // musl's TZNAME_MAX: the characters of a rule string's name it keeps.
 const int longest_rule_name = 6;
@@ -125,7 +122,7 @@ int get_offset(text_cursor* c)
 
 // musl's getrule: "Mm.w.d", "Jn" or "n", then "/time".  Between the
 // numbers of Mm.w.d it skips one character, whatever it is.
-void get_rule(text_cursor* c, musl_rule* rule)
+void get_rule(text_cursor* c, tz_rule* rule)
 {
     const char form = char_at(c, 0);
     rule->form = form;
@@ -306,8 +303,6 @@ void rules_from_types(zone_data* zone)
 bool read_file(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
     zone->source = source_zone_file;
-    zone->bytes = bytes;
-    zone->size = size;
     if (!read_table(bytes, size, zone))
         return false;
     if (bytes[size - 1] == '\n') {
@@ -369,7 +364,7 @@ int musl_days_in_month(int month, bool is_leap)
 // `years_since_1900` after 1900, on the clock the rule is read on; false
 // where musl reads outside its month table.  As musl's, it takes the leap
 // flag from __year_to_secs and never forms the calendar year in int.
-bool rule_to_secs(const musl_rule& rule, int years_since_1900, seconds_t* change)
+bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
 {
     static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     bool is_leap;
@@ -404,7 +399,7 @@ bool rule_to_secs(const musl_rule& rule, int years_since_1900, seconds_t* change
 // `years_since_1900`, as __secs_to_zone computes them: daylight time at
 // *to_daylight, standard time at *to_standard; false where rule_to_secs
 // fails or the year is beyond an int.
-bool musl_rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
+bool rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
 {
     if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
         !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
@@ -416,12 +411,12 @@ bool musl_rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_
 }
 
 // The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool musl_rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
+bool rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!musl_rule_changes(zone, rule_year_since_1900(instant), &to_daylight, &to_standard))
+        if (!rule_changes(zone, rule_year_since_1900(instant), &to_daylight, &to_standard))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
@@ -453,8 +448,8 @@ int64_t search(const tzif_table& file, seconds_t instant)
 // Where the rules' answer can change in (first, last]: each rule year's
 // two changes, and its first second and the one after, where musl's
 // guess of the year may move.
-bool add_musl_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates,
-                              int capacity, int* count)
+bool add_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
 {
     if (!zone.daylight)
         return true;
@@ -466,7 +461,7 @@ bool add_musl_rule_candidates(const zone_data& zone, seconds_t first, seconds_t 
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
         if (since_1900 <= last_since_1900) {
-            if (!musl_rule_changes(zone, since_1900, &to_daylight, &to_standard))
+            if (!rule_changes(zone, since_1900, &to_daylight, &to_standard))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -587,6 +582,7 @@ bool name_refused_in_secure_process(const char* name)
 }
 
 } // namespace
+} // namespace musl
 
 bool musl::refuses_in_secure_process(const char* tz)
 {
@@ -650,12 +646,12 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
     if (zone.source == source_unfollowed)
         return false;
     if (zone.source == source_tz_rule_string)
-        return musl_rule_type_at(zone, instant, type);
+        return rule_type_at(zone, instant, type);
     int type_index = 0;
     if (file.time_count > 0) {
         const int64_t a = search(file, instant);
         if (a == file.time_count - 1)
-            return musl_rule_type_at(zone, instant, type);
+            return rule_type_at(zone, instant, type);
         type_index = a == 0 && instant < tzif_time(file, 0) ? tzif_first_standard_type(file) : tzif_type_of(file, a);
     }
     *type = tzif_type(file, type_index);
@@ -676,17 +672,17 @@ count_result musl::candidates(const zone_data& zone, seconds_t first, seconds_t 
     bool told = zone.source != source_unfollowed;
     const int64_t n = file.time_count;
     if (zone.source == source_tz_rule_string) {
-        told = add_musl_rule_candidates(zone, first, last, found, capacity, &count);
+        told = add_rule_candidates(zone, first, last, found, capacity, &count);
     } else if (zone.source == source_zone_file && n > 0) {
         // Its times in the window, and the rules from the last on (at
         // every instant, with one transition or in a table out of order).
         tzif_add_transitions(file, first, last, found, capacity, &count);
         const seconds_t final_transition = tzif_time(file, n - 1);
         if (!file.in_order || n == 1)
-            told = add_musl_rule_candidates(zone, first, last, found, capacity, &count);
+            told = add_rule_candidates(zone, first, last, found, capacity, &count);
         else if (last >= final_transition)
-            told = add_musl_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, found,
-                                            capacity, &count);
+            told = add_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, found,
+                                       capacity, &count);
     }
     return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }

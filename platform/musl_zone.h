@@ -13,7 +13,7 @@ namespace posix_tz {
 namespace musl {
 
 // One of musl's two rules, as its getrule leaves it.
-struct musl_rule {
+struct tz_rule {
     int form;        // 'M', 'J', or 0 for a day counted from 0
     int numbers[3];  // Mm.w.d: month, week, weekday; Jn and n: the day, first
     int time_of_day; // seconds, as musl's getoff reads them (int arithmetic)
@@ -21,10 +21,8 @@ struct musl_rule {
 
 struct zone_data {
     zone_source source; // source_zone_file or source_tz_rule_string where followed
-    // The file musl maps, with source_zone_file, and the data block it
-    // reads, whose abbreviations are read up to the file's end.
-    const unsigned char* bytes;
-    int64_t size;
+    // The data block musl reads of the file it maps, with source_zone_file,
+    // its abbreviations read up to the file's end (names_end).
     tzif_table file;
     // The rules past the file's table (its footer, or without one its
     // types), or of a rule string: musl's __timezone, dst_off, __daylight
@@ -34,7 +32,7 @@ struct zone_data {
     bool daylight;
     abbreviation_text standard_abbreviation,
         daylight_abbreviation; // a rule string's at most six characters (musl's TZNAME_MAX)
-    musl_rule rule[2];
+    tz_rule rule[2];
     // True where the load found every abbreviation musl may give, a
     // pointer into its file (tm_zone), inside the file: musl never reads
     // them itself.  False until then, and where the table cannot be told.

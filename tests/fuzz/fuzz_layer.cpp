@@ -85,12 +85,11 @@ void read_musl_names(const posix_tz::musl::zone_data& zone)
     if (zone.source != posix_tz::source_zone_file || !zone.abbreviations_inside)
         return;
     const posix_tz::tzif_table& file = zone.file;
-    const char* bytes = reinterpret_cast<const char*>(zone.bytes);
     const std::int64_t counted = file.type_count > 0 ? file.type_count : 1;
     for (std::int64_t type = 0; type < counted + file.time_count; ++type) {
         const std::int64_t named = type < counted ? type : file.type_indexes[type - counted];
         const char* name = file.names + file.types[posix_tz::tzif_type_size * named + 5];
-        if (name - bytes + static_cast<std::int64_t>(std::strlen(name)) >= zone.size)
+        if (static_cast<std::int64_t>(std::strlen(name)) >= file.names_end - name)
             std::abort(); // its '\0' past the file
     }
 }
