@@ -4,8 +4,8 @@ against the zone data read independently (see tzoracle.py).
 Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
 SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
 judges a probe built on musl, which reads some zones otherwise than their
-data says: there its own localtime_r is the referee (see
-judge_zone_by_its_c_library).  Past the zone files'
+data says: there its own localtime_r is the referee, c_library_changes
+built on musl, named by SWEEP_REFEREE (see judge_zone_by_its_c_library).  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, on
@@ -25,6 +25,8 @@ import tzoracle
 FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
 LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
 MUSL = os.environ.get("SWEEP_LIBC") == "musl"
+# Under musl, the referee built on musl (tests/c_library_changes.cpp).
+REFEREE = tzoracle.Referee(os.environ["SWEEP_REFEREE"]) if MUSL else None
 
 
 def judge_zone(name, records):
@@ -52,8 +54,8 @@ def judge_zone_by_its_c_library(probe, name, records):
     library itself makes, found by brute force, do: all of them, since the
     layer follows musl's own reading of the zone (even the hour of standard
     time a year that musl gives "EST5EDT", a rule string without rules).
-    `probe` (a harness.Probe) asks the C library.  Returns what judge_zone
-    does."""
+    `probe` (a harness.Probe) asks the C library its offsets at the judged
+    instants, REFEREE its changes.  Returns what judge_zone does."""
     tz = zoneinfo.ZoneInfo(name)
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
@@ -74,7 +76,7 @@ def judge_zone_by_its_c_library(probe, name, records):
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
-        own = tzoracle.c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
+        own, _ = REFEREE.changes_on_clock(dict(os.environ, TZ=name), lo - 2 * 86400, hi + 2 * 86400)
         verdicts.append(tzoracle.judge_at(record, own, t, said[t]))
     return verdicts, week_counts, own_years
 
