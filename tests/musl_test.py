@@ -49,8 +49,7 @@ class MuslBuild(unittest.TestCase):
 
     def test_every_zone_every_year(self):
         r = subprocess.run([sys.executable, os.path.join(HERE, "sweep_test.py"), PROBE],
-                           env=dict(os.environ, SWEEP_LIBC="musl", SWEEP_REFEREE=REFEREE.command), capture_output=True,
-                           text=True)
+                           env=dict(os.environ, SWEEP_LIBC="musl"), capture_output=True, text=True)
         print(r.stdout, file=sys.stderr)
         self.assertEqual(r.returncode, 0)
 

@@ -5,7 +5,7 @@ Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
 SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
 judges a probe built on musl, which reads some zones otherwise than their
 data says: there its own localtime_r is the referee, c_library_changes
-built on musl, named by SWEEP_REFEREE (see judge_zone_by_its_c_library).  Past the zone files'
+built on musl beside the probe (see judge_zone_by_its_c_library).  Past the zone files'
 transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, on
@@ -25,8 +25,6 @@ import tzoracle
 FIRST_YEAR = int(os.environ.get("SWEEP_FIRST_YEAR", 1970))
 LAST_YEAR = int(os.environ.get("SWEEP_LAST_YEAR", 2037))
 MUSL = os.environ.get("SWEEP_LIBC") == "musl"
-# Under musl, the referee built on musl (tests/c_library_changes.cpp).
-REFEREE = tzoracle.Referee(os.environ["SWEEP_REFEREE"]) if MUSL else None
 
 
 def judge_zone(name, records):
@@ -55,7 +53,8 @@ def judge_zone_by_its_c_library(probe, name, records):
     layer follows musl's own reading of the zone (even the hour of standard
     time a year that musl gives "EST5EDT", a rule string without rules).
     `probe` (a harness.Probe) asks the C library its offsets at the judged
-    instants, REFEREE its changes.  Returns what judge_zone does."""
+    instants, the referee built beside it its changes.  Returns what
+    judge_zone does."""
     tz = zoneinfo.ZoneInfo(name)
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
@@ -76,7 +75,7 @@ def judge_zone_by_its_c_library(probe, name, records):
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
-        own, _ = REFEREE.changes_on_clock(dict(os.environ, TZ=name), lo - 2 * 86400, hi + 2 * 86400)
+        own, _ = tzoracle.Referee.beside(probe.command[-1]).changes_on_clock(dict(os.environ, TZ=name), lo - 2 * 86400, hi + 2 * 86400)
         verdicts.append(tzoracle.judge_at(record, own, t, said[t]))
     return verdicts, week_counts, own_years
 

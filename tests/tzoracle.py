@@ -406,6 +406,12 @@ class Referee:
     def __init__(self, command):
         self.command = command
 
+    @classmethod
+    def beside(cls, probe):
+        """The referee built beside the probe at path `probe`, in the same
+        folder, as CMakeLists.txt builds the two."""
+        return cls(os.path.join(os.path.dirname(os.path.abspath(probe)), "c_library_changes"))
+
     def changes(self, env, first, last, step=60, instants=(), asked_first=None, processes=1, pass_fds=()):
         """(changes, offsets): the C library's changes in (first, last] under
         `env` as (instant, offset before, offset after, clock before), with

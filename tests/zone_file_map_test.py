@@ -3,7 +3,8 @@ offset, or its abbreviation alone): where the layer
 draws one, the record must be exactly the record that scanning gives, and
 on crafted files, what glibc's own localtime_r says, found by brute force.
 
-Usage: zone_file_map_test.py PATH_TO_TZ_PROBE PATH_TO_C_LIBRARY_CHANGES
+Usage: zone_file_map_test.py PATH_TO_TZ_PROBE
+The referee, c_library_changes, is the one built beside the probe.
 PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
 comparison (1850-2100).
 """
@@ -18,7 +19,7 @@ from harness import utc
 from tzif_files import tzif
 
 PROBE = harness.Probe(harness.probe_from_arguments())
-REFEREE = tzoracle.Referee(harness.probe_from_arguments())
+REFEREE = tzoracle.Referee.beside(PROBE.command[-1])
 SCANNING_PROBE = harness.Probe(PROBE.command, flags=["--scan-only"])
 FIRST_YEAR = int(os.environ.get("PROOF_FIRST_YEAR", 1850))
 LAST_YEAR = int(os.environ.get("PROOF_LAST_YEAR", 2100))
