@@ -163,10 +163,11 @@ class Probe:
             child.stdin.write(queries_text([query]).encode())
             child.stdin.close()
             _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
             out.seek(0)
             text = out.read().decode()
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), self.command, text)
+        if child.returncode != 0:
+            raise subprocess.CalledProcessError(child.returncode, self.command, text)
         return Record(text.strip()), usage.ru_maxrss
 
     def compare_with_scan(self, tz, instants):
