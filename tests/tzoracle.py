@@ -449,7 +449,8 @@ class Referee:
         library cannot convert an instant it asks."""
         found = self.changes(env, first, last, step, instants)
         if found is None:
-            raise ValueError("%s: the C library cannot convert an instant in [%d, %d]" % (env.get("TZ"), first, last))
+            raise ValueError("%s: the C library cannot convert an instant of [%d, %d] or %s" %
+                             (env.get("TZ"), first, last, list(instants)))
         return on_clock(found[0]), found[1]
 
 
