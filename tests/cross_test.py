@@ -86,7 +86,6 @@ NEW_YORK_RULES = {"DaylightDate": {"wMonth": 3, "wDay": 2, "wDayOfWeek": 0, "wHo
 # standard time, 2 daylight time.  10 January 2038 is before the end of a
 # 32-bit time_t (19 January), but its year's scan reaches past it.
 FAKE_DATES = [("2038-01-10 12:00:00", 1), ("2038-06-01 12:00:00", 2), ("2040-06-01 12:00:00", 2)]
-MEMBERS = ["wYear", "wMonth", "wDayOfWeek", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds"]  # record order
 
 
 def unavailable_targets():
@@ -100,15 +99,13 @@ def unavailable_targets():
     return unavailable
 
 
-def missing_tools():
-    tools = ["dpkg-deb", "readelf"]
+def tools():
+    """The programs and files the cross-builds need: each target's
+    compiler, qemu and sysroot, and faketime where it moves a clock."""
+    needed = ["dpkg-deb", "readelf"]
     for t in TARGETS.values():
-        tools += [t.triplet + "-g++", t.qemu]
-    missing = [t for t in tools if shutil.which(t) is None]
-    missing += [sysroot(t) for t in TARGETS.values() if not os.path.isdir(os.path.join(sysroot(t), "lib"))]
-    if not missing and "faketime" in CLOCKS.values() and shutil.which("faketime") is None:
-        missing.append("faketime")
-    return missing
+        needed += [t.triplet + "-g++", t.qemu, os.path.join(sysroot(t), "lib")]
+    return needed + (["faketime"] if "faketime" in CLOCKS.values() else [])
 
 
 def qemu_is_dynamic(target):
@@ -238,7 +235,7 @@ class CrossBuilds(unittest.TestCase):
         for zone in PROGRAM_ZONES:
             env = dict(os.environ, TZ=zone)
             native = subprocess.run([NATIVE_PROGRAM], env=env, capture_output=True, check=True).stdout
-            self.assertEqual(len(native.splitlines()), 17)
+            harness.read_report(native.decode())  # 17 lines, each in its place and form
             for preset in TARGETS:
                 with self.subTest(preset=preset, zone=zone):
                     r = emulated(preset, os.path.join(tree(preset), "time_zone_report"), env=env)
@@ -278,8 +275,7 @@ class CrossBuilds(unittest.TestCase):
                 instant = unix_time(date, "America/New_York")
                 [native] = harness.Probe(NATIVE_PROBE).records([(instant, zone)])
                 self.assertEqual(got_status, native.status)
-                self.assertEqual([rules["DaylightDate"][m] for m in MEMBERS], list(native.daylight))
-                self.assertEqual([rules["StandardDate"][m] for m in MEMBERS], list(native.standard))
+                self.assertEqual(harness.report_rules_as_record(rules), (native.daylight, native.standard))
 
     def test_debian_package(self):
         native = subprocess.run([NATIVE_PROGRAM], env=dict(os.environ, TZ="America/New_York"), capture_output=True,
@@ -347,7 +343,7 @@ if __name__ == "__main__":
         harness.skipped("%s (%s): %s" % (TARGETS[preset].debian_architecture, preset, why))
         del TARGETS[preset]
     CLOCKS.update(clocks())
-    missing = missing_tools()
+    missing = harness.missing(tools())
     if missing:
         harness.skip_or_fail_under_ci("the Linux cross-builds need " + ", ".join(missing),
                                       "scripts/install-deps --cross installs them")

@@ -21,7 +21,6 @@ zone file replaced between the C library's read and the layer's.
 import calendar
 import contextlib
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -32,10 +31,10 @@ import unittest
 import harness
 import tzoracle
 from harness import utc
-from tzif_files import type_records, tzif, tzif_block
+from tzif_files import EMPTY_BLOCK, musl_block, type_records, tzif
 
 PROBE = harness.probe_from_arguments()
-REFEREE = harness.probe_from_arguments()
+REFEREE = tzoracle.Referee(harness.probe_from_arguments())
 MUSL = os.environ.get("EXACT_LIBC") == "musl"
 SWAP_OPEN = os.environ.get("EXACT_SWAP_OPEN")
 # In a case's files, the file the layer reads in place of the one TZ names,
@@ -67,18 +66,22 @@ PAST_READ_LIMIT = tuple((-2000000000 + i, 0) for i in range(LAYER_READ_LIMIT // 
 
 class ServedByProc(bytes):
     """A zone file's bytes, served as /proc/PID/cmdline of a process of its
-    own, a file whose size fstat gives as 0."""
+    own, a file whose size fstat gives as 0: a version 1 file whose header's
+    reserved bytes are SHELL_ARGUMENTS."""
+
+
+# The shell's "-c" and "read x", in the header's reserved bytes: the shell
+# reads a line before it ends.
+SHELL_ARGUMENTS = b"-c\0read x\0"
 
 
 @contextlib.contextmanager
 def served_by_proc(data):
-    """The path of a /proc file whose bytes are `data`, a version 1 file: a
+    """The path of a /proc file whose bytes are `data` (ServedByProc): a
     shell's command line, its arguments the pieces of `data` between its
-    NULs, with "-c" and "read x" in the header's reserved bytes (the shell
-    reads a line before it ends), and one NUL more where `data` does not
-    end with one (past the block, where glibc reads nothing)."""
-    assert data[:5] == b"TZif\0" and data[5:20] == b"\0" * 15
-    data = data[:5] + b"-c\0read x\0".ljust(15, b"\0") + data[20:]
+    NULs, and one NUL more where `data` does not end with one (past the
+    block, where glibc reads nothing)."""
+    assert data[:5] == b"TZif\0" and data[5:20] == SHELL_ARGUMENTS.ljust(15, b"\0")
     data += b"" if data.endswith(b"\0") else b"\0"
     shell = subprocess.Popen(data[:-1].split(b"\0"), executable="/bin/sh", stdin=subprocess.PIPE)
     path = "/proc/%d/cmdline" % shell.pid
@@ -169,7 +172,7 @@ def cases():
         # The version 1 header claims no type but one isstd flag; its block
         # is as long as the real one, so that the version 2 header is found.
         ("fault in the version 1 header alone",
-         tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", v1_counts={"type": 0, "chars": 12 + 6})),
+         tzif(transitions=IN_1951, types=((3600, 0),), isstd=b"\0", v1=dict(counts={"type": 0, "chars": 12 + 6}))),
         ("type index out of range", tzif(transitions=((utc(1951, 5, 5), 1),), types=((3600, 0),))),
         # Type 200 at the 8th of nine transitions, the last of a group of
         # eight indexes tested at once, out of a single type: an index of
@@ -200,8 +203,8 @@ def cases():
     # block (version '1').
     if MUSL:
         past = type_records(((3600, 0, 255), (7200, 1, 12))) + b"AAA\0"
-        unnamed = tzif_block(b"1", transitions=((utc(2026, 6, 1), 2), (utc(2026, 6, 1, 2), 0)), types=((0, 0, 12),),
-                             names=past) + b"\nAAA0\n"
+        unnamed = tzif(version=b"1", transitions=((utc(2026, 6, 1), 2), (utc(2026, 6, 1, 2), 0)), types=((0, 0, 12),),
+                       names=past, wide_block=False, tail=b"\nAAA0\n")
         c.append(("file musl reads: a type no transition names, its name past the file", "zone",
                   {"zone": unnamed}, 3600, in_2026, DAY))
         # The type musl gives before the first transition named past the
@@ -212,8 +215,7 @@ def cases():
         # A type count whose types, six bytes each, overflow musl's 32-bit
         # sizes: no transitions, so musl reads type 0 alone, and the footer
         # saves it reading the rest; its name, 2^32 - 96 bytes on, is tm_zone.
-        huge_types = (tzif_block(b"2", types=(), names=b"")
-                      + tzif_block(b"2", names=b"UTC\0", wide=True, counts={"type": 0x7ffffff0}) + b"\nUTC0\n")
+        huge_types = tzif(names=b"UTC\0", v1=EMPTY_BLOCK, counts={"type": 0x7ffffff0})
         c.append(("file musl reads: a type count past 2^32 bytes of types, names outside the file", "zone",
                   {"zone": huge_types}, 3600, in_2026, DAY))
         # The bounds of musl's names and types, each at its edge.  A type
@@ -254,7 +256,7 @@ def cases():
         ("version '1'", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"1")),
         # Read as far as its header says, whatever the size.
         ("version 1, a /proc file of size 0",
-         ServedByProc(tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0"))),
+         ServedByProc(tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, version=b"\0", reserved=SHELL_ARGUMENTS))),
         ("footer without its newline", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2, tail=b"\nUTC0")),
         ("footer over 127 bytes", tzif(transitions=TWO_DAYS, types=UTC_AND_PLUS_2,
                                        footer=b"<" + b"A" * 200 + b">0")),
@@ -440,40 +442,13 @@ def cases():
     return c
 
 
-def musl_block(transitions=(), types=((0, 0),), names=b"AAA\0", tail=b""):
-    """A file musl reads the 64-bit block of: version '2', the version 1
-    block empty, then the 64-bit block and `tail` (no footer by default)."""
-    return (tzif_block(b"2", types=(), names=b"")
-            + tzif_block(b"2", transitions=transitions, types=types, names=names, wide=True) + tail)
-
-
 def brute_force(env, asked_first, first, last, shortest, instants, pass_fds=()):
-    """The C library's changes in (first, last] as (instant, offset before,
-    offset after, clock before), and its offsets at `instants`, in
-    processes whose first question is `asked_first`, as the program's is;
-    None if it cannot convert an instant there.  The interval is split
-    among JOBS processes."""
-    step = 60 if shortest >= 60 else 1
-    bounds = [first + (last - first) * i // harness.JOBS for i in range(harness.JOBS + 1)]
-    parts = [(bounds[i], bounds[i + 1], instants if i == 0 else []) for i in range(harness.JOBS)]
-
-    def run(part):
-        lo, hi, at = part
-        r = subprocess.run([REFEREE, "--asked-first", str(asked_first), str(lo), str(hi), str(step), *map(str, at)],
-                           env=env, capture_output=True, text=True, pass_fds=pass_fds)
-        return r.stdout if r.returncode == 0 else None
-
-    outputs = harness.in_threads(run, parts)
-    if any(o is None for o in outputs):
-        return None
-    changes, offsets = [], {}
-    for line in "".join(outputs).splitlines():
-        f = line.split()
-        if f[0] == "change":
-            changes.append(tuple(int(x) for x in f[1:]))
-        else:
-            offsets[int(f[1])] = int(f[2])
-    return changes, offsets
+    """The referee's changes and offsets (tzoracle.Referee.changes) in
+    processes whose first question is `asked_first`, as the program's is,
+    with a step short enough for `shortest`, the shortest stretch of one
+    offset; the interval split among JOBS processes."""
+    return REFEREE.changes(env, first, last, 60 if shortest >= 60 else 1, instants, asked_first, harness.JOBS,
+                           pass_fds)
 
 
 def records(env, instants, flags=()):
@@ -495,33 +470,11 @@ def bounded_record(env, t, pass_fd):
     in it, and the peak of its resident memory in KiB.  Outside the
     sanitizers its address space is limited to 1 GiB, so that a reader
     without end fails instead of filling the machine."""
-    def limit():
-        if not SANITIZED:
-            resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
-
     if SANITIZED:  # no allocation beyond 256 MiB: a null answer instead
         options = [o for o in [env.get("ASAN_OPTIONS", "")] if o]
         env = dict(env, ASAN_OPTIONS=":".join(options + ["allocator_may_return_null=1", "max_allocation_size_mb=256"]))
-
-    with tempfile.TemporaryFile() as out:
-        child = subprocess.Popen([PROBE], stdin=subprocess.PIPE, stdout=out, env=env, pass_fds=(pass_fd,),
-                                 preexec_fn=limit)
-        child.stdin.write(("%d %s\n" % (t, env["TZ"])).encode())
-        child.stdin.close()
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        out.seek(0)
-        text = out.read().decode()
-    if child.returncode != 0:
-        raise AssertionError("the probe exited with %d" % child.returncode)
-    return harness.Record(text.strip()), usage.ru_maxrss
-
-
-def on_clock(changes):
-    """brute_force()'s changes, each at the instant its moment on the clock
-    before it stands for: the judge reads local time as instant plus
-    offset, also where leap seconds set the C library's clock apart."""
-    return [(clock - before, before, after) for _, before, after, clock in changes]
+    return harness.Probe(PROBE, env).record_and_peak_memory((t, env["TZ"]), (pass_fd,),
+                                                            None if SANITIZED else 1 << 30)
 
 
 def month_changes_by_c_library(env, asked_first, shortest, reach, pass_fds=()):
@@ -534,7 +487,7 @@ def month_changes_by_c_library(env, asked_first, shortest, reach, pass_fds=()):
         first = (tzoracle.days_from_civil(year, month, 1) - 2) * DAY - reach
         last = (tzoracle.days_from_civil(*next_month, 1) + 2) * DAY + reach
         found = brute_force(env, asked_first, first, last, shortest, [], pass_fds)
-        return [] if found is None else on_clock(found[0])
+        return [] if found is None else tzoracle.on_clock(found[0])
 
     return month_changes
 
@@ -555,7 +508,7 @@ def judge_record(record, env, t, shortest, largest_offset, pass_fds=(), offset_n
         if record.status != -1:
             return ["at %d: status %d where the C library cannot convert the year" % (t, record.status)]
         return []
-    kind, problem, year = tzoracle.judge_at(record, on_clock(found[0]), t, offset_now,
+    kind, problem, year = tzoracle.judge_at(record, tzoracle.on_clock(found[0]), t, offset_now,
                                             month_changes_by_c_library(env, t, shortest, largest_offset, pass_fds))
     if problem is not None:
         return ["at %d (%s, %d): %s; the C library's changes %s" % (t, kind, year, problem, found[0][:8])]
@@ -669,7 +622,7 @@ class EveryKindOfTZ(unittest.TestCase):
         # (year, whether the query fails, whether localtime_r converts its middle)
         years = ((last_year + 1, True, False), (last_year, True, True), (last_year - 1, False, True),
                  (first_year - 1, True, False), (first_year, True, True), (first_year + 1, False, True))
-        mid_year = [days_before(year) * DAY + 180 * DAY for year, _, _ in years]
+        mid_year = [tzoracle.days_from_civil(year, 1, 1) * DAY + 180 * DAY for year, _, _ in years]
         for tz in ("UTC", "EST5EDT,M3.2.0,M11.1.0", "America/New_York"):
             env = dict(os.environ, TZ=tz)
             mapped = records(env, mid_year)
@@ -759,13 +712,6 @@ class GlibcReadings(unittest.TestCase):
 
 if MUSL:
     del GlibcReadings
-
-
-def days_before(year):
-    """Days from 1970-01-01 to 1 January of `year`, for years past
-    Python's calendar."""
-    y = year - 1
-    return 365 * y + y // 4 - y // 100 + y // 400 - (365 * 1969 + 1969 // 4 - 1969 // 100 + 1969 // 400)
 
 
 if __name__ == "__main__":

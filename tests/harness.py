@@ -4,16 +4,19 @@ reader of its records (Record) and of the program's report (read_report),
 a pool of workers, zic, running a script's tests and skipping what this
 machine cannot run (one way: a SKIPPED line for each skip that says what
 is missing, and exit 77, which ctest counts as a skip, where everything
-was skipped), asking apt whether
-it has a package, and building one of the source's presets.
+was skipped; under CI=true a failure where a tool is missing), the tools
+this machine lacks, asking apt whether it has a package, and building one
+of the source's presets.
 """
 import concurrent.futures
 import datetime
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 SKIPPED = 77  # the exit status ctest counts as a skip (SKIP_RETURN_CODE in CMakeLists.txt)
@@ -139,6 +142,34 @@ class Probe:
         out = self.run(["--change-instants", str(first), str(last)], zone_file).stdout.strip()
         return None if out == "no map" else [int(x) for x in out.split()]
 
+    def refused_in_secure_process(self, values):
+        """For each TZ value of `values`, "refused" or "followed": whether
+        the layer's reading of musl refuses it in a secure process."""
+        return self.run(["--refused-in-secure-process", *values]).stdout.split()
+
+    def record_and_peak_memory(self, query, pass_fds=(), address_space=None):
+        """The layer's record for one (instant, TZ) `query`, from a process
+        of its own with `pass_fds` open in it and, if given, its address
+        space limited to `address_space` bytes; and the peak of its
+        resident memory in KiB.  An exit status other than 0 raises
+        CalledProcessError."""
+        def limit():
+            if address_space is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+
+        with tempfile.TemporaryFile() as out:
+            child = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=out, env=self.env,
+                                     pass_fds=pass_fds, preexec_fn=limit)
+            child.stdin.write(queries_text([query]).encode())
+            child.stdin.close()
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
+            out.seek(0)
+            text = out.read().decode()
+        if child.returncode != 0:
+            raise subprocess.CalledProcessError(child.returncode, self.command, text)
+        return Record(text.strip()), usage.ru_maxrss
+
     def compare_with_scan(self, tz, instants):
         """(exit status, output) of comparing the record with the scanned
         one at `instants` under TZ=tz: (0, "") where they agree."""
@@ -155,6 +186,8 @@ def queries_text(queries):
 # The program's report: one line of status, then DaylightDate's and
 # StandardDate's members, in this order, each "RULE.MEMBER is 'VALUE'.".
 REPORT_MEMBERS = ["wYear", "wMonth", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds", "wDayOfWeek"]
+# A rule's members in record order, as Record and the probe have them.
+RECORD_MEMBERS = ["wYear", "wMonth", "wDayOfWeek", "wDay", "wHour", "wMinute", "wSecond", "wMilliseconds"]
 
 
 def read_report(text):
@@ -174,6 +207,12 @@ def read_report(text):
             raise ValueError("expected %s.%s: %r" % (rule, member, line))
         rules[rule][member] = int(value.group(1))
     return int(status_line.group(1)), rules
+
+
+def report_rules_as_record(rules):
+    """read_report's rules as a Record has them: (DaylightDate, StandardDate),
+    each a tuple of RECORD_MEMBERS."""
+    return tuple(tuple(rules[rule][m] for m in RECORD_MEMBERS) for rule in ("DaylightDate", "StandardDate"))
 
 
 def in_threads(function, items):
@@ -202,20 +241,41 @@ def zic(source_path, out_dir, bloat="fat"):
     subprocess.run([shutil.which("zic") or "/usr/sbin/zic", "-b", bloat, "-d", out_dir, source_path], check=True)
 
 
-def under_ci():
-    """True under CI=true, where every tool a test uses must be installed."""
-    return os.environ.get("CI") == "true"
-
-
-def skip_or_fail_under_ci(problem, how_to_fix):
-    """Ends a test that this machine cannot run, because of `problem`: a
-    skip (exit 77) that says what is missing and what installs it, or,
-    under CI=true, where every tool must be there, a failure."""
-    if under_ci():
-        print("FAILED: CI must run this test, but " + problem)
+def skip_or_fail_under_ci(problem, how_to_fix, test=None, part=False):
+    """The one policy for what this machine cannot run, because of
+    `problem` (what is missing; `how_to_fix`, what installs it): under
+    CI=true, where every tool must be there, a failure; elsewhere a skip
+    that says both.  Of `test`, a unittest.TestCase, where given (fail or
+    skipTest); else of a part of the run that is no unittest test if
+    `part` (a SKIPPED line, and the run goes on); else of the whole script
+    (exit 1, or 77)."""
+    if os.environ.get("CI") == "true":
+        message = "CI must run this, but " + problem
+        if test is not None:
+            test.fail(message)
+        print("FAILED: " + message, flush=True)
         sys.exit(1)
-    print("SKIPPED: %s (%s)" % (problem, how_to_fix))
+    reason = "%s (%s)" % (problem, how_to_fix)
+    if test is not None:
+        test.skipTest(reason)
+    if part:
+        skipped(reason)
+        return
+    print("SKIPPED: " + reason, flush=True)
     sys.exit(SKIPPED)
+
+
+def missing(tools):
+    """The programs (names, looked up on PATH) and files (paths, with a
+    '/') of `tools` that this machine lacks."""
+    return [t for t in tools if not (os.path.exists(t) if "/" in t else shutil.which(t))]
+
+
+# The musl toolchain of the musl preset: clang, and Debian's musl-dev for
+# x86_64 (its C library and its headers).
+MUSL_TOOLCHAIN = ["clang++", "/usr/lib/x86_64-linux-musl/libc.a", "/usr/include/x86_64-linux-musl/time.h"]
+# The mingw-w64 cross compilers of the windows-x86 and windows-x64 presets.
+MINGW_COMPILERS = ["i686-w64-mingw32-g++", "x86_64-w64-mingw32-g++"]
 
 
 # The parts of this run that are no unittest test and could not run, each

@@ -19,7 +19,6 @@ installs them), except in CI (CI=true), where that is a failure.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -27,7 +26,8 @@ import unittest
 
 import harness
 import tzoracle
-from tzif_files import tzif, tzif_block
+import tzif_files
+from tzif_files import tzif
 
 DAY = 86400
 
@@ -35,14 +35,8 @@ SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST, HOSTILE_TEST = sys.argv[1:6]
 TREE = os.path.join(BUILD, "musl")
 PROGRAM = os.path.join(TREE, "time_zone_report")
 PROBE = os.path.join(TREE, "tz_probe")
-REFEREE = os.path.join(TREE, "c_library_changes")
+REFEREE = tzoracle.Referee(os.path.join(TREE, "c_library_changes"))
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def missing_tools():
-    missing = [t for t in ("clang++",) if shutil.which(t) is None]
-    return missing + [f for f in ("/usr/lib/x86_64-linux-musl/libc.a", "/usr/include/x86_64-linux-musl/time.h")
-                      if not os.path.exists(f)]
 
 
 class MuslBuild(unittest.TestCase):
@@ -67,7 +61,7 @@ class MuslBuild(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stdout[-3000:])
 
     def test_every_kind_of_tz_by_musls_brute_force(self):
-        r = subprocess.run([sys.executable, os.path.join(HERE, "exact_test.py"), PROBE, REFEREE],
+        r = subprocess.run([sys.executable, os.path.join(HERE, "exact_test.py"), PROBE, REFEREE.command],
                            env=dict(os.environ, EXACT_LIBC="musl"), capture_output=True, text=True)
         print(r.stderr[-3000:], file=sys.stderr)
         self.assertIn(r.returncode, (0, harness.SKIPPED), r.stdout[-3000:])
@@ -121,10 +115,10 @@ class MuslBuild(unittest.TestCase):
             f.flush()
             with open(f.name, "rb") as stdin:
                 mapped = harness.Probe(PROBE).change_instants(stdin, first, last)
-            r = subprocess.run([REFEREE, str(first), str(last), "60"], env=dict(os.environ, TZ=f.name),
-                               capture_output=True, text=True, check=True)
-        changes = [int(line.split()[1]) for line in r.stdout.splitlines() if line.startswith("change ")]
-        self.assertEqual(len(changes), 2, r.stdout)  # daylight time in 2026
+            found = REFEREE.changes(dict(os.environ, TZ=f.name), first, last)
+        self.assertIsNotNone(found, "musl cannot convert an instant of the window")
+        changes = [t for t, _, _, _ in found[0]]
+        self.assertEqual(len(changes), 2, found)  # daylight time in 2026
         self.assertEqual(mapped, changes)
 
     def test_transitions_in_the_block_musl_reads(self):
@@ -137,15 +131,14 @@ class MuslBuild(unittest.TestCase):
         narrow = tuple((t, 1 - i % 2) for i, t in enumerate(times[:2]))
         wide = tuple((t, 1 - i % 2) for i, t in enumerate(times))
         for version in (b"\0", b"1", b"2"):
-            data = tzif_block(version, transitions=narrow, types=types) + tzif_block(version, transitions=wide,
-                                                                                     types=types, wide=True)
+            data = tzif(version=version, transitions=wide, types=types, v1=dict(transitions=narrow), wide_block=True,
+                        tail=b"")
             with self.subTest(version=version), tempfile.NamedTemporaryFile() as f:
                 f.write(data)
                 f.flush()
-                r = subprocess.run([REFEREE, str(harness.utc(1970, 1, 1)), str(harness.utc(2000, 1, 1)), "3600"],
-                                   env=dict(os.environ, TZ=f.name), capture_output=True, text=True, check=True)
-                changes = [line for line in r.stdout.splitlines() if line.startswith("change ")]
-                self.assertEqual(transitions_in(f.name), len(changes), r.stdout)
+                changes, _ = REFEREE.changes_on_clock(dict(os.environ, TZ=f.name), harness.utc(1970, 1, 1),
+                                                      harness.utc(2000, 1, 1), 3600)
+                self.assertEqual(transitions_in(f.name), len(changes), changes)
 
     # The TZ values musl refuses in a set-user-ID or otherwise secure
     # process, and those it follows there, by its rule: a name that starts
@@ -172,8 +165,7 @@ class MuslBuild(unittest.TestCase):
         # (judged where that zone is not UTC), and the layer's records
         # there the scanned ones.
         values = [tz for tz, _ in self.SECURE_NAMES]
-        said = subprocess.run([PROBE, "--refused-in-secure-process", *values], capture_output=True, text=True,
-                              check=True).stdout.split()
+        said = harness.Probe(PROBE).refused_in_secure_process(values)
         self.assertEqual(said, ["refused" if refused else "followed" for _, refused in self.SECURE_NAMES])
         zoneinfo = "/usr/share/zoneinfo"
         if os.geteuid() != 0 or not os.path.exists(os.path.join(zoneinfo, "Asia/Tokyo")):
@@ -236,12 +228,7 @@ def transitions_in(path):
     the 64-bit one (also of a version '\\0' file)."""
     with open(path, "rb") as f:
         data = f.read()
-    counts = struct.unpack(">6l", data[20:44])
-    if data[4] == ord("1"):
-        return counts[3]
-    isut, isstd, leap, timecnt, typecnt, charcnt = counts
-    second = 44 + timecnt * 5 + typecnt * 6 + charcnt + leap * 8 + isstd + isut
-    return struct.unpack(">6l", data[second + 20:second + 44])[3]
+    return tzif_files.header_counts(data, 0 if data[4] == ord("1") else tzif_files.second_header_at(data))["time"]
 
 
 def judge_difference(difference):
@@ -251,11 +238,7 @@ def judge_difference(difference):
     env = dict(os.environ, TZ=tz)
     offset_now = harness.Probe(PROBE).c_library_offsets(tz, [t])[0]
     year_start, year_end = tzoracle.year_bounds(tzoracle.local_year(t, offset_now))
-    r = subprocess.run([REFEREE, str(year_start - 2 * DAY), str(year_end + 2 * DAY), "60"], env=env,
-                       capture_output=True, text=True, check=True)
-    # Each change at the instant its moment on the clock before it stands
-    # for, as exact_test.py has it.
-    changes = [(int(f[4]) - int(f[2]), int(f[2]), int(f[3])) for f in map(str.split, r.stdout.splitlines())]
+    changes, _ = REFEREE.changes_on_clock(env, year_start - 2 * DAY, year_end + 2 * DAY)
     _, map_problem, _ = tzoracle.judge_at(mapped, changes, t, offset_now)
     _, scan_problem, _ = tzoracle.judge_at(scanned, changes, t, offset_now)
     if map_problem is not None or scan_problem is None:
@@ -265,7 +248,7 @@ def judge_difference(difference):
 
 
 if __name__ == "__main__":
-    missing = missing_tools()
+    missing = harness.missing(harness.MUSL_TOOLCHAIN)
     if missing:
         harness.skip_or_fail_under_ci("the musl build needs " + ", ".join(missing),
                                       "scripts/install-deps --tests installs them")

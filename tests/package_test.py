@@ -84,7 +84,7 @@ class DebianPackage(unittest.TestCase):
                                       capture_output=True, check=True)
             built = subprocess.run([BUILT], env=env, capture_output=True, check=True)
             self.assertEqual(packaged.stdout, built.stdout, zone)
-            self.assertEqual(len(packaged.stdout.splitlines()), 17)
+            harness.read_report(packaged.stdout.decode())  # 17 lines, each in its place and form
 
     def test_program_links_glibcs_reading_alone(self):
         # The layer's library holds musl's reading on every Linux build; the
@@ -171,10 +171,8 @@ class DebianPackage(unittest.TestCase):
         # are shown, not judged.
         checker = shutil.which("hardening-check")
         if not checker:
-            reason = "hardening-check is not installed (devscripts; scripts/install-deps --tests installs it)"
-            if harness.under_ci():
-                self.fail("CI must check the program's hardening, but " + reason)
-            self.skipTest(reason)
+            harness.skip_or_fail_under_ci("hardening-check is not installed",
+                                          "devscripts; scripts/install-deps --tests installs it", self)
         with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
             if re.search(r"^TIME_ZONE_REPORT_HARDENING:BOOL=OFF$", f.read(), re.M):
                 self.skipTest("this build tree is not hardened (TIME_ZONE_REPORT_HARDENING=OFF, as in the sanitize "
@@ -192,10 +190,7 @@ class DebianPackage(unittest.TestCase):
     def test_lintian_finds_no_error(self):
         lintian = shutil.which("lintian")
         if not lintian:
-            reason = "lintian is not installed (scripts/install-deps --tests installs it)"
-            if harness.under_ci():
-                self.fail("CI must check the package with lintian, but " + reason)
-            self.skipTest(reason)
+            harness.skip_or_fail_under_ci("lintian is not installed", "scripts/install-deps --tests installs it", self)
         run = subprocess.run([lintian, self.deb], capture_output=True, text=True)
         output = run.stdout + run.stderr
         # On a line of its own, after unittest's "test_... ... ".

@@ -40,8 +40,6 @@ import harness
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 # Two folders whose paths differ in name and in length.
 FOLDERS = ["first/time_zone_report", "second-build-elsewhere/deeper/tzr"]
-WINDOWS_TOOLS = ["i686-w64-mingw32-g++", "x86_64-w64-mingw32-g++"]
-STATIC_TOOLS = ["clang++", "/usr/lib/x86_64-linux-musl/libc.a"]
 KEPT_CROSS = "aarch64-linux-gnu-g++"  # the one cross compiler left on the PATH
 PACKAGE_SUFFIXES = (".deb", ".zip", ".tar.gz")
 DIFFOSCOPE_LIMIT = 20000  # characters of diffoscope's output shown
@@ -53,12 +51,6 @@ def commit_time():
         return None  # no git to ask (scripts/install-deps --tests installs it)
     r = subprocess.run(["git", "-C", SOURCE, "log", "-1", "--format=%ct"], capture_output=True, text=True)
     return int(r.stdout) if r.returncode == 0 and r.stdout.strip() else None
-
-
-def missing(tools):
-    """The programs (names) and files (paths) of `tools` that this machine
-    lacks."""
-    return [t for t in tools if not (os.path.exists(t) if "/" in t else shutil.which(t))]
 
 
 def cross_presets():
@@ -115,8 +107,8 @@ def show_difference(first, second):
 class ReproduciblePackages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.windows = not missing(WINDOWS_TOOLS)
-        cls.static = not missing(STATIC_TOOLS)
+        cls.windows = not harness.missing(harness.MINGW_COMPILERS)
+        cls.static = not harness.missing(harness.MUSL_TOOLCHAIN)
         cls.epoch = commit_time()
         cls.dir = tempfile.TemporaryDirectory(dir=BUILD, prefix="reproducible-")
         cls.cross = cross_presets()
@@ -227,13 +219,10 @@ class ReproduciblePackages(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    for what, tools, option in (("the Windows zip", WINDOWS_TOOLS, "--windows"),
-                                ("the static tarball", STATIC_TOOLS, "--tests")):
-        lacking = missing(tools)
-        if lacking and harness.under_ci():
-            print("FAILED: CI must compare %s too, but the build needs %s" % (what, ", ".join(lacking)))
-            sys.exit(1)
+    for what, tools, option in (("the Windows zip", harness.MINGW_COMPILERS, "--windows"),
+                                ("the static tarball", harness.MUSL_TOOLCHAIN, "--tests")):
+        lacking = harness.missing(tools)
         if lacking:
-            harness.skipped("%s: the build needs %s (scripts/install-deps %s installs them)" %
-                            (what, ", ".join(lacking), option))
+            harness.skip_or_fail_under_ci("%s: the build needs %s" % (what, ", ".join(lacking)),
+                                          "scripts/install-deps %s installs them" % option, part=True)
     harness.run_tests(sys.argv[:1])

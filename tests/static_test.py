@@ -145,10 +145,8 @@ class StaticProgram(unittest.TestCase):
     def test_statically_linked(self):
         file_command = shutil.which("file")
         if file_command is None:
-            reason = "file is not installed (lintian, which scripts/install-deps --tests installs, needs it)"
-            if harness.under_ci():
-                self.fail("CI must check the static program with file, but " + reason)
-            self.skipTest(reason)
+            harness.skip_or_fail_under_ci("file is not installed",
+                                          "lintian, which scripts/install-deps --tests installs, needs it", self)
         said = subprocess.run([file_command, "-b", self.program], capture_output=True, text=True,
                               check=True).stdout
         print("\nfile: " + said, flush=True)
@@ -186,13 +184,8 @@ class StaticProgram(unittest.TestCase):
         self.assertNotEqual(harness.read_report(run.stdout), harness.read_report(self.native("America/New_York")))
 
 
-def missing_tools():
-    missing = [t for t in ("clang++",) if shutil.which(t) is None]
-    return missing + [f for f in ("/usr/lib/x86_64-linux-musl/libc.a",) if not os.path.exists(f)]
-
-
 if __name__ == "__main__":
-    missing = missing_tools()
+    missing = harness.missing(harness.MUSL_TOOLCHAIN)
     if missing:
         harness.skip_or_fail_under_ci("the static program needs " + ", ".join(missing),
                                       "scripts/install-deps --tests installs them")

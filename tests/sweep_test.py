@@ -4,9 +4,10 @@ against the zone data read independently (see tzoracle.py).
 Usage: sweep_test.py PATH_TO_TZ_PROBE [ZONE ...]
 SWEEP_FIRST_YEAR and SWEEP_LAST_YEAR change the years.  SWEEP_LIBC=musl
 judges a probe built on musl, which reads some zones otherwise than their
-data says: there its own localtime_r is the referee (see
-judge_zone_by_its_c_library).  Past the zone files'
-transition data (2037) the oracle scans zoneinfo hour by hour, which is slow.
+data says: there its own localtime_r is the referee, c_library_changes
+built on musl beside the probe (see judge_zone_by_its_c_library).  Past
+the zone files' transition data (2037) the oracle scans zoneinfo hour by
+hour, which is slow.
 
 Prints the figures and fails on any inexact representable zone-year, on
 any record that is out of range or whose status or biases are wrong, and on
@@ -52,8 +53,9 @@ def judge_zone_by_its_c_library(probe, name, records):
     library itself makes, found by brute force, do: all of them, since the
     layer follows musl's own reading of the zone (even the hour of standard
     time a year that musl gives "EST5EDT", a rule string without rules).
-    `probe` (a harness.Probe) asks the C library.  Returns what judge_zone
-    does."""
+    `probe` (a harness.Probe) asks the C library its offsets at the judged
+    instants, the referee built beside it its changes.  Returns what
+    judge_zone does."""
     tz = zoneinfo.ZoneInfo(name)
     years = range(FIRST_YEAR, LAST_YEAR + 1)
     changes = tzoracle.zone_changes(name, FIRST_YEAR, LAST_YEAR + 1)
@@ -74,7 +76,8 @@ def judge_zone_by_its_c_library(probe, name, records):
             continue
         own_years.append(year)
         lo, hi = tzoracle.year_bounds(tzoracle.local_year(t, said[t]))
-        own = tzoracle.c_library_changes(probe, name, lo - 2 * 86400, hi + 2 * 86400)
+        referee = tzoracle.Referee.beside(probe.command[-1])
+        own, _ = referee.changes_on_clock(dict(os.environ, TZ=name), lo - 2 * 86400, hi + 2 * 86400)
         verdicts.append(tzoracle.judge_at(record, own, t, said[t]))
     return verdicts, week_counts, own_years
 

@@ -10,10 +10,12 @@ import calendar
 import datetime
 import os
 import struct
+import subprocess
 import tempfile
 import zoneinfo
 
 import harness
+import tzif_files
 
 EPOCH = datetime.date(1970, 1, 1).toordinal()
 
@@ -37,23 +39,19 @@ def read_tzif(path):
         data = f.read()
     if data[:4] != b"TZif":
         raise ValueError(path + ": not TZif")
-
-    def counts(at):
-        return struct.unpack(">6l", data[at + 20:at + 44])
-
-    isut, isstd, leap, timecnt, typecnt, charcnt = counts(0)
-    at, tsize, fmt = 44, 4, "l"
-    if data[4] >= ord("2"):
-        at += timecnt * 5 + typecnt * 6 + charcnt + leap * 8 + isstd + isut
-        isut, isstd, leap, timecnt, typecnt, charcnt = counts(at)
-        at, tsize, fmt = at + 44, 8, "q"
+    wide = data[4] >= ord("2")
+    at = tzif_files.second_header_at(data) if wide else 0
+    counts = tzif_files.header_counts(data, at)
+    timecnt, typecnt = counts["time"], counts["type"]
+    at += tzif_files.HEADER_SIZE
+    tsize, fmt = (8, "q") if wide else (4, "l")
     times = struct.unpack(">%d%s" % (timecnt, fmt), data[at:at + timecnt * tsize])
     at += timecnt * tsize
     indices = data[at:at + timecnt]
     at += timecnt
     offsets = [struct.unpack(">l", data[at + 6 * i:at + 6 * i + 4])[0] for i in range(typecnt)]
-    at += typecnt * 6 + charcnt + leap * (tsize + 4) + isstd + isut
-    footer = data[at:].strip(b"\n").decode() if tsize == 8 else ""
+    at += tzif_files.block_size(counts, wide) - timecnt * (tsize + 1)
+    footer = data[at:].strip(b"\n").decode() if wide else ""
 
     changes = []
     offset = offsets[0]
@@ -97,8 +95,16 @@ def check_against_zoneinfo(name, changes):
             raise AssertionError("%s: TZif and zoneinfo disagree at %d" % (name, t))
 
 
-def days_from_civil(y, m, d):
-    return datetime.date(y, m, d).toordinal() - EPOCH
+# Days of the year before each month, in a common year.
+DAYS_BEFORE_MONTH = (0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334)
+
+
+def days_from_civil(year, month, day):
+    """Days from 1970-01-01 to a date of the proleptic Gregorian calendar,
+    of any year, also those outside Python's 1-9999."""
+    y = year - 1
+    days_before_year = 365 * y + y // 4 - y // 100 + y // 400 - (365 * 1969 + 1969 // 4 - 1969 // 100 + 1969 // 400)
+    return days_before_year + DAYS_BEFORE_MONTH[month - 1] + (month > 2 and calendar.isleap(year)) + day - 1
 
 
 def year_bounds(year):
@@ -150,9 +156,8 @@ def zone_changes(name, first_year, last_year=None):
 
 def rule_local_seconds(year, rule):
     """Where Windows puts a day-in-month rule in `year`, in local seconds."""
-    _, month, weekday, occurrence, hour, minute, second, _ = rule
-    first_weekday = (datetime.date(year, month, 1).weekday() + 1) % 7  # 0 = Sunday
-    day = 1 + (weekday - first_weekday) % 7 + 7 * (occurrence - 1)
+    _, month, day_of_week, occurrence, hour, minute, second, _ = rule
+    day = 1 + (day_of_week - weekday(year, month, 1)) % 7 + 7 * (occurrence - 1)
     while day > calendar.monthrange(year, month)[1]:
         day -= 7
     return days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
@@ -164,7 +169,8 @@ def minutes(seconds):
 
 
 def first_instant_rule(year):
-    return (0, 1, (datetime.date(year, 1, 1).weekday() + 1) % 7, 1, 0, 0, 0, 0)
+    """The rule of a year's first instant: 1 January, its weekday's 1st, 00:00."""
+    return (0, 1, weekday(year, 1, 1), 1, 0, 0, 0, 0)
 
 
 # Each member's range in a rule that is set, in record order: wYear 0 (the
@@ -293,8 +299,8 @@ def month_changes_from(changes, footer, tz):
 
 
 def weekday(year, month, day):
-    """0 = Sunday, as Windows counts."""
-    return (datetime.date(year, month, day).weekday() + 1) % 7
+    """0 = Sunday, as Windows counts; 1970-01-01 was a Thursday (4)."""
+    return (days_from_civil(year, month, day) + 4) % 7
 
 
 def has_fifth(year, month, day_of_week):
@@ -390,24 +396,67 @@ def judge_at(record, changes, t, offset_now, month_changes=None, week_counts=Non
     return kind, problem, year
 
 
-def c_library_changes(probe, tz, lo, hi):
-    """Every change of the C library's own offset in [lo, hi] under TZ=tz
-    as (utc, offset_before, offset_after), by brute force with
-    `probe` (a harness.Probe): asked hour by hour, and every second of an
-    hour that changes.  Raises ValueError if the C library cannot convert
-    an instant it is asked."""
-    def offsets_at(instants):
-        offsets = probe.c_library_offsets(tz, instants)
-        if None in offsets:
-            raise ValueError("%s: the C library cannot convert %d" % (tz, instants[offsets.index(None)]))
-        return offsets
+class Referee:
+    """The tests' one referee of the C library, tests/c_library_changes.cpp
+    run from here: the C library's own changes of offset by brute force, in
+    a process of none of the layer's code (the probe's --c-library-offset
+    asks single instants, in the layer's process), and the one reader of
+    what it prints.  `command` is its path."""
 
-    hours = list(range(lo, hi + 3600, 3600))
-    offsets = offsets_at(hours)
-    changes = []
-    for hour, before, after in zip(hours, offsets, offsets[1:]):
-        if before != after:
-            seconds = list(range(hour, hour + 3601))
-            by_second = offsets_at(seconds)
-            changes += [(t, a, b) for t, a, b in zip(seconds[1:], by_second, by_second[1:]) if a != b]
-    return changes
+    def __init__(self, command):
+        self.command = command
+
+    @classmethod
+    def beside(cls, probe):
+        """The referee built beside the probe at path `probe`, in the same
+        folder, as CMakeLists.txt builds the two."""
+        return cls(os.path.join(os.path.dirname(os.path.abspath(probe)), "c_library_changes"))
+
+    def changes(self, env, first, last, step=60, instants=(), asked_first=None, processes=1, pass_fds=()):
+        """(changes, offsets): the C library's changes in (first, last] under
+        `env` as (instant, offset before, offset after, clock before), with
+        samples `step` seconds apart (no longer than the shortest stretch of
+        one offset), and {instant: offset} at `instants`; None where it
+        cannot convert an instant it asks.  With `asked_first`, each process
+        asks that instant first, as the program does.  The interval is
+        split among `processes` processes side by side."""
+        bounds = [first + (last - first) * i // processes for i in range(processes + 1)]
+        parts = [(bounds[i], bounds[i + 1], instants if i == 0 else ()) for i in range(processes)]
+        first_question = [] if asked_first is None else ["--asked-first", str(asked_first)]
+
+        def run(part):
+            lo, hi, at = part
+            r = subprocess.run([self.command, *first_question, str(lo), str(hi), str(step), *map(str, at)],
+                               env=env, capture_output=True, text=True, pass_fds=pass_fds)
+            if r.returncode not in (0, 1):  # 1: an instant it cannot convert
+                raise subprocess.CalledProcessError(r.returncode, r.args, r.stdout, r.stderr)
+            return r.stdout if r.returncode == 0 else None
+
+        outputs = harness.in_threads(run, parts) if processes > 1 else [run(parts[0])]
+        if any(o is None for o in outputs):
+            return None
+        changes, offsets = [], {}
+        for line in "".join(outputs).splitlines():
+            f = line.split()
+            if f[0] == "change":
+                changes.append(tuple(int(x) for x in f[1:]))
+            else:
+                offsets[int(f[1])] = int(f[2])
+        return changes, offsets
+
+    def changes_on_clock(self, env, first, last, step=60, instants=()):
+        """changes() on_clock, and its offsets; raises ValueError where the C
+        library cannot convert an instant it asks."""
+        found = self.changes(env, first, last, step, instants)
+        if found is None:
+            raise ValueError("%s: the C library cannot convert an instant of [%d, %d] or %s" %
+                             (env.get("TZ"), first, last, list(instants)))
+        return on_clock(found[0]), found[1]
+
+
+def on_clock(changes):
+    """The referee's changes, each as (instant, offset before, offset after)
+    at the instant its moment on the clock before it stands for: the judge
+    reads local time as instant plus offset, also where leap seconds set
+    the C library's clock apart."""
+    return [(clock - before, before, after) for _, before, after, clock in changes]

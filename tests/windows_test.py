@@ -58,13 +58,8 @@ I386_HANDLER = "/proc/sys/fs/binfmt_misc/qemu-i386"
 NO_WINE = []
 
 
-def missing_tools():
-    tools = [t for preset in ("i686", "x86_64") for t in (preset + "-w64-mingw32-g++", preset + "-w64-mingw32-objdump")]
-    return [t for t in tools if shutil.which(t) is None]
-
-
 def missing_wine():
-    return [loader for _, _, loader in BUILDS.values() if not os.access(loader, os.X_OK)]
+    return harness.missing([loader for _, _, loader in BUILDS.values()])
 
 
 def i386_path():
@@ -176,10 +171,9 @@ class UnderWine(unittest.TestCase):
                 self.assertEqual(plain.stderr, b"")
                 # The Windows C run-time writes text mode: CRLF line ends.
                 lines = plain.stdout.split(b"\r\n")
-                self.assertEqual(len(lines), 18)
                 self.assertEqual(lines[-1], b"")
                 self.assertNotIn(b"\n", b"".join(lines))
-                self.assertTrue(lines[0].startswith(b"GetTimeZoneInformation returns "))
+                harness.read_report(plain.stdout.replace(b"\r\n", b"\n").decode())  # 17 lines in place and form
                 for args in (["--help"], ["a", "b c", "", "%d%s"]):
                     r = run_wine(preset, args, "America/New_York")
                     self.assertEqual((r.returncode, r.stdout, r.stderr), (0, plain.stdout, b""), args)
@@ -230,7 +224,7 @@ def tearDownModule():
 
 
 if __name__ == "__main__":
-    missing = missing_tools()
+    missing = harness.missing(harness.MINGW_COMPILERS + [objdump for objdump, _, _ in BUILDS.values()])
     if not missing and missing_wine() and not harness.apt_offers("wine64"):
         NO_WINE.append("this release has no Wine package (apt has no wine64): "
                        "the Windows programs are built and checked, but not run")

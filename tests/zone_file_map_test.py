@@ -4,6 +4,7 @@ draws one, the record must be exactly the record that scanning gives, and
 on crafted files, what glibc's own localtime_r says, found by brute force.
 
 Usage: zone_file_map_test.py PATH_TO_TZ_PROBE
+The referee, c_library_changes, is the one built beside the probe.
 PROOF_FIRST_YEAR and PROOF_LAST_YEAR change the years of the every-zone
 comparison (1850-2100).
 """
@@ -18,6 +19,7 @@ from harness import utc
 from tzif_files import tzif
 
 PROBE = harness.Probe(harness.probe_from_arguments())
+REFEREE = tzoracle.Referee.beside(PROBE.command[-1])
 SCANNING_PROBE = harness.Probe(PROBE.command, flags=["--scan-only"])
 FIRST_YEAR = int(os.environ.get("PROOF_FIRST_YEAR", 1850))
 LAST_YEAR = int(os.environ.get("PROOF_LAST_YEAR", 2100))
@@ -137,7 +139,7 @@ class HandMadeFiles(unittest.TestCase):
         ("footer too long", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST),
                                  footer=b"<" + b"A" * 200 + b">-9"), []),
         # Cut 6 bytes into the version 2 block's transition times.
-        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST))[:128], None),
+        ("cut in the v2 data", tzif(transitions=TRANSITIONS_TO_1951, types=(JST, OLD_DST), cut=128), None),
         ("not TZif", b"#!/bin/sh\n" * 20, None),
     ]
     YEAR_2026 = (utc(2025, 12, 30), utc(2027, 1, 2))
@@ -198,10 +200,10 @@ class CraftedFiles(unittest.TestCase):
         lo, hi = utc(2025, 12, 29), utc(2027, 1, 3)
         for what, data in self.CASES:
             with self.subTest(what), tzif_file(data) as f:
-                changes = tzoracle.c_library_changes(PROBE, f.name, lo, hi)
+                changes, offsets = REFEREE.changes_on_clock(dict(os.environ, TZ=f.name), lo, hi, 60, self.INSTANTS)
                 records = PROBE.records([(t, f.name) for t in self.INSTANTS])
-                offsets = PROBE.c_library_offsets(f.name, self.INSTANTS)
-                for t, record, now in zip(self.INSTANTS, records, offsets):
+                for t, record in zip(self.INSTANTS, records):
+                    now = offsets[t]
                     kind, problem, _ = tzoracle.judge_at(record, changes, t, now)
                     self.assertIsNone(problem, "%s at %d (%s; glibc's changes %s)" % (what, t, kind, changes))
 
