@@ -188,19 +188,4 @@ void tzif_add_transitions(const tzif_table& table, seconds_t first, seconds_t la
     }
 }
 
-bool tzif_types_around_inside(const tzif_table& table, seconds_t instant, zone_data_type* before, zone_data_type* after)
-{
-    const int64_t n = table.time_count;
-    if (!table.in_order || n == 0 || instant - 1 < tzif_time(table, 0) || instant >= tzif_time(table, n - 1))
-        return false;
-    // The first transition after instant - 1, and the first after instant.
-    const int64_t after_before = tzif_first_time_after(table, instant - 1);
-    int64_t after_instant = after_before;
-    while (after_instant < n && tzif_time(table, after_instant) <= instant)
-        ++after_instant;
-    *before = tzif_type(table, tzif_type_of(table, after_before - 1));
-    *after = tzif_type(table, tzif_type_of(table, after_instant - 1));
-    return true;
-}
-
 } // namespace posix_tz

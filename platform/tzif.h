@@ -94,8 +94,21 @@ int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 // transition to before its last): both C libraries then take the type of
 // the last transition at or before each.  False elsewhere, where each
 // reading has its own rules.
-bool tzif_types_around_inside(const tzif_table& table, seconds_t instant, zone_data_type* before,
-                              zone_data_type* after);
+inline bool tzif_types_around_inside(const tzif_table& table, seconds_t instant, zone_data_type* before,
+                                     zone_data_type* after)
+{
+    const int64_t n = table.time_count;
+    if (!table.in_order || n == 0 || instant - 1 < tzif_time(table, 0) || instant >= tzif_time(table, n - 1))
+        return false;
+    // The first transition after instant - 1, and the first after instant.
+    const int64_t after_before = tzif_first_time_after(table, instant - 1);
+    int64_t after_instant = after_before;
+    while (after_instant < n && tzif_time(table, after_instant) <= instant)
+        ++after_instant;
+    *before = tzif_type(table, tzif_type_of(table, after_before - 1));
+    *after = tzif_type(table, tzif_type_of(table, after_instant - 1));
+    return true;
+}
 
 // Adds the table's transitions in (first, last] to the candidates (see
 // add_candidate): in a table in order those a search finds there, in a

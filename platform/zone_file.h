@@ -34,8 +34,20 @@ layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, in
 
 // Joins `dir`, a slash and `name` into `path` of `size` bytes, ended by
 // '\0' (a null `dir` adds nothing before the slash); false if they do not
-// fit.
-bool join_path(char* path, size_t size, const char* dir, const char* name);
+// fit.  (Inline: each reading builds its paths once a load.)
+inline bool join_path(char* path, size_t size, const char* dir, const char* name)
+{
+    size_t n = 0;
+    const char* const parts[] = {dir, "/", name};
+    for (const char* part : parts)
+        for (; part != nullptr && *part != '\0'; ++part) {
+            if (n + 1 >= size)
+                return false;
+            path[n++] = *part;
+        }
+    path[n] = '\0';
+    return true;
+}
 
 } // namespace posix_tz
 
