@@ -139,28 +139,20 @@ void check_musl_reading(const char* tz, std::int64_t first, std::int64_t last)
     }
 }
 
-// A header's 32-bit big-endian count number `n` (0: isut ... 5: chars).
-std::int64_t header_count(const std::uint8_t* header, int n)
+// True if a type's name in the block at `block`, after a header with the
+// counts `c`, its times `time_size` bytes long, has no '\0' before the end
+// of the names, in the `n` bytes at `data`.
+bool name_runs_past_the_names(const std::uint8_t* data, std::int64_t n, const posix_tz::tzif_counts& c,
+                              std::int64_t block, int time_size)
 {
-    return static_cast<std::int32_t>(posix_tz::tzif_be32(header + 20 + 4 * n));
-}
-
-// True if a type's name in the block at `block` (after a header with the
-// counts at `header`, its times `time_size` bytes long) has no '\0' before
-// the end of the names, in the `n` bytes at `data`.
-bool name_runs_past_the_names(const std::uint8_t* data, std::int64_t n, std::int64_t header, std::int64_t block,
-                              int time_size)
-{
-    const std::int64_t time = header_count(data + header, 3), type = header_count(data + header, 4);
-    const std::int64_t chars = header_count(data + header, 5);
-    const std::int64_t types_at = block + (time_size + 1) * time;
-    const std::int64_t names_at = types_at + 6 * type;
-    if (time < 0 || type < 0 || chars < 0 || names_at + chars > n)
+    const std::int64_t types_at = block + (time_size + 1) * c.time;
+    const std::int64_t names_at = types_at + posix_tz::tzif_type_size * c.type;
+    if (c.time < 0 || c.type < 0 || c.chars < 0 || names_at + c.chars > n)
         return false; // glibc rejects the file
-    for (std::int64_t t = 0; t < type; ++t) {
-        const std::int64_t name = data[types_at + 6 * t + 5];
-        if (name <= chars &&
-            std::memchr(data + names_at + name, '\0', static_cast<std::size_t>(chars - name)) == nullptr)
+    for (std::int64_t t = 0; t < c.type; ++t) {
+        const std::int64_t name = data[types_at + posix_tz::tzif_type_size * t + 5];
+        if (name <= c.chars &&
+            std::memchr(data + names_at + name, '\0', static_cast<std::size_t>(c.chars - name)) == nullptr)
             return true;
     }
     return false;
@@ -181,28 +173,25 @@ bool name_runs_past_the_names(const std::uint8_t* data, std::int64_t n, std::int
 //   2.41, was seen to fault on such a file of version '1'.)
 bool glibc_reads_outside_the_file(const std::uint8_t* data, std::size_t size)
 {
-    const std::int64_t header_size = 44;
     const std::int64_t n = static_cast<std::int64_t>(size);
-    if (n < header_size || std::memcmp(data, "TZif", 4) != 0)
+    posix_tz::tzif_counts first, second;
+    unsigned char version, second_version;
+    if (!posix_tz::tzif_read_header(data, n, 0, &first, &version))
         return false;
-    // The version 1 block: times of 4 bytes, a type index each, types of
-    // 6 bytes, names, leap records of 8 bytes, and the two flag arrays.
-    const std::int64_t time = header_count(data, 3), type = header_count(data, 4), chars = header_count(data, 5);
-    const std::int64_t leap = header_count(data, 2), isstd = header_count(data, 1), isut = header_count(data, 0);
-    if (data[4] == '\0')
-        return (time == 0 && type == 0) || name_runs_past_the_names(data, n, 0, header_size, 4);
-    const std::int64_t second = header_size + 5 * time + 6 * type + chars + 8 * leap + isstd + isut;
-    if (second < header_size || second > n - header_size || std::memcmp(data + second, "TZif", 4) != 0)
+    if (version == '\0')
+        return (first.time == 0 && first.type == 0) ||
+               name_runs_past_the_names(data, n, first, posix_tz::tzif_header_size, 4);
+    const std::int64_t second_at = posix_tz::tzif_header_size + posix_tz::tzif_block_size(first, 4);
+    if (second_at < posix_tz::tzif_header_size ||
+        !posix_tz::tzif_read_header(data, n, second_at, &second, &second_version))
         return false;
-    if (header_count(data + second, 3) == 0 && header_count(data + second, 4) == 0)
+    if (second.time == 0 && second.type == 0)
         return true;
     // The 64-bit block after the second header, then the footer.
-    const std::int64_t footer = second + header_size + 9 * header_count(data + second, 3) +
-                                6 * header_count(data + second, 4) + header_count(data + second, 5) +
-                                12 * header_count(data + second, 2) + header_count(data + second, 1) +
-                                header_count(data + second, 0);
-    const bool footer_read = footer >= second && footer < n && data[footer] == '\n';
-    return !footer_read && name_runs_past_the_names(data, n, second, second + header_size, 8);
+    const std::int64_t block = second_at + posix_tz::tzif_header_size;
+    const std::int64_t footer = block + posix_tz::tzif_block_size(second, 8);
+    const bool footer_read = footer >= second_at && footer < n && data[footer] == '\n';
+    return !footer_read && name_runs_past_the_names(data, n, second, block, 8);
 }
 
 // The whole input as a zone file, read by the C library and the map alike
