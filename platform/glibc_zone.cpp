@@ -264,6 +264,8 @@ layer_failure read_zone_file(int fd, zone_file_bytes* bytes, zone_data* zone, tz
 // else under TZDIR.  -1 if it cannot be opened.
 int open_zone_file(const char* name)
 {
+    // Linux's PATH_MAX, its '\0' counted: a longer path fails glibc's own
+    // open too.
     char path[4096];
     const char* dir = getenv("TZDIR");
     if (dir == nullptr || *dir == '\0')
