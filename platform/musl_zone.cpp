@@ -253,6 +253,7 @@ bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
         types_read = file.type_indexes[i] >= types_read ? file.type_indexes[i] + 1 : types_read;
     if (tzif_type_size * types_read > size - types_at)
         return false;
+    zone->types_read = types_read;
     // Every name musl may give: those of the types the header counts (or
     // of type 0), and those the transitions name.  The types between that
     // no transition names it never reads.
@@ -277,13 +278,13 @@ bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
 void rules_from_types(zone_data* zone)
 {
     const tzif_table& file = zone->file;
-    bool standard_abbreviationd = false;
+    bool standard_found = false;
     for (int type = 0; type < file.type_count; ++type) {
         const uint32_t offset = tzif_be32(file.types + tzif_type_size * type);
-        if (!tzif_is_dst(file, type) && !standard_abbreviationd) {
+        if (!tzif_is_dst(file, type) && !standard_found) {
             zone->standard_abbreviation = tzif_abbreviation(file, type);
             zone->standard_west = static_cast<long>(0u - offset);
-            standard_abbreviationd = true;
+            standard_found = true;
         }
         if (tzif_is_dst(file, type) && !zone->daylight) {
             zone->daylight_abbreviation = tzif_abbreviation(file, type);
@@ -291,7 +292,7 @@ void rules_from_types(zone_data* zone)
             zone->daylight = true;
         }
     }
-    if (!standard_abbreviationd)
+    if (!standard_found)
         zone->standard_abbreviation = zone->daylight ? zone->daylight_abbreviation : abbreviation_text{utc, 3};
     if (!zone->daylight) {
         zone->daylight_abbreviation = zone->standard_abbreviation;
@@ -399,7 +400,7 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
 // `years_since_1900`, as __secs_to_zone computes them: daylight time at
 // *to_daylight, standard time at *to_standard; false where rule_to_secs
 // fails or the year is beyond an int.
-bool rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_daylight, seconds_t* to_standard)
+bool rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_standard, seconds_t* to_daylight)
 {
     if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
         !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
@@ -416,7 +417,7 @@ bool rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!rule_changes(zone, rule_year_since_1900(instant), &to_daylight, &to_standard))
+        if (!rule_changes(zone, rule_year_since_1900(instant), &to_standard, &to_daylight))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
@@ -461,7 +462,7 @@ bool add_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last,
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
         if (since_1900 <= last_since_1900) {
-            if (!rule_changes(zone, since_1900, &to_daylight, &to_standard))
+            if (!rule_changes(zone, since_1900, &to_standard, &to_daylight))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -630,8 +631,11 @@ bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
 {
     if (zone.source == source_unfollowed)
         return false;
-    if (zone.source == source_zone_file)
-        tzif_widen_offsets(zone.file, lowest, highest);
+    if (zone.source == source_zone_file) {
+        tzif_table read = zone.file;
+        read.type_count = zone.types_read;
+        tzif_widen_offsets(read, lowest, highest);
+    }
     const long offsets[] = {-zone.standard_west, -zone.daylight_west};
     for (const long offset : offsets) {
         *lowest = offset < *lowest ? offset : *lowest;

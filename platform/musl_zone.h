@@ -24,6 +24,9 @@ struct zone_data {
     // The data block musl reads of the file it maps, with source_zone_file,
     // its abbreviations read up to the file's end (names_end).
     tzif_table file;
+    // The types musl may read: those the header counts (or type 0) and
+    // any a transition names past them.
+    int64_t types_read;
     // The rules past the file's table (its footer, or without one its
     // types), or of a rule string: musl's __timezone, dst_off, __daylight
     // and two rules, whose seconds west of UTC they are.

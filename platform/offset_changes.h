@@ -16,8 +16,9 @@ struct local_time_type {
 };
 
 // Where local time comes from: `query` fills *type with the local time at
-// an instant and returns false if the instant cannot be converted (only
-// far outside any real calendar).
+// an instant and returns false if the instant cannot be converted, or is
+// not to be asked (the C library far outside any real calendar, or where
+// asking would change its data; a map where it cannot tell).
 struct local_time_source {
     bool (*query)(void* context, seconds_t instant, local_time_type* type);
     void* context;

@@ -24,8 +24,9 @@ inline uint32_t tzif_be32(const unsigned char* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-// A header's counts, each as the signed 32-bit number it is stored as
-// (musl's reading fills in only the times and the types).
+// A header's counts: as glibc reads them, each the signed 32-bit number it
+// is stored as; musl's reading fills in only the times and the types, as
+// the unsigned numbers musl reads.
 struct tzif_counts {
     int64_t isut, isstd, leap, time, type, chars;
 };

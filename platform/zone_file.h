@@ -34,7 +34,7 @@ layer_failure read_file_bytes(int fd, zone_file_bytes* bytes, int64_t wanted, in
 
 // Joins `dir`, a slash and `name` into `path` of `size` bytes, ended by
 // '\0' (a null `dir` adds nothing before the slash); false if they do not
-// fit.  (Inline: each reading builds its paths once a load.)
+// fit.  (Inline: each reading builds a path or three a load.)
 inline bool join_path(char* path, size_t size, const char* dir, const char* name)
 {
     size_t n = 0;

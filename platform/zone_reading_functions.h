@@ -20,6 +20,9 @@ layer_failure load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes
 
 // The same for the zone file at `fd`, as under a TZ naming it.  For the
 // tests.
+//
+// A file the layer cannot open is taken as one the C library cannot open:
+// its open is not told apart from the C library's.
 layer_failure load_from_file(int fd, zone_file_bytes* bytes, zone_data* data);
 
 // True if the C library, in a set-user-ID or otherwise secure process,
@@ -57,8 +60,9 @@ count_result candidates(const zone_data& data, seconds_t first, seconds_t last, 
 seconds_t data_changes_at(const zone_data& data);
 
 // True if the answers come from TZ's own rule string (or one the C library
-// holds), read without a file: nothing can replace it between the C
-// library's reading and this one.
+// holds), read without a file: no file replaced between the C library's
+// reading and this one changes it, unless the layer cannot open or accept
+// a file TZ names that the C library read.
 bool reads_tz_rule_string(const zone_data& data);
 
 // The largest leap-second correction of the data, in seconds: how far

@@ -229,6 +229,15 @@ def cases():
         # file (zeros, in its mapping's last page).
         c.append(("file musl reads: a transition names a type past the file", "zone",
                   {"zone": musl_block(transitions=TWO_DAYS, types=((3600, 0, 0),), names=b"")}, 3600, in_2026, DAY))
+        # +30 h from December 2025 to 28 hours before 2026, a type past
+        # those the header counts: on the +30 h clock the change back falls
+        # in 2026, so the year's window must reach as far as that type's
+        # offset, though the header does not count the type.
+        beyond_count = type_records(((30 * 3600, 0, 6),)) + b"AAA\0"
+        c.append(("file musl reads: a type past the count, of +30 h, out of which 2026 starts", "zone",
+                  {"zone": tzif(version=b"1", transitions=((utc(2025, 12, 1), 1), (utc(2026, 1, 1) - 28 * 3600, 0)),
+                                types=((3600, 0, 6),), names=beyond_count, wide_block=False, tail=b"\nAAA-1\n")},
+                  3600, in_2026, 30 * 3600))
         # Names that end at the file's end, right after the types: none of
         # the types' bytes is a name's.
         c.append(("file musl reads: names at the end of the file", "zone",
