@@ -13,8 +13,8 @@ enum class layer_failure {
     unconvertible_instant,
     // The layer found no memory for what it needs.
     no_memory,
-    // The layer's own read of a zone file failed where the C library's
-    // read of it did not: what the C library read is not known.
+    // The layer's own read of a zone file it opened failed: what the C
+    // library read of it is not known.
     file_unreadable,
     // No window holds the year: the C library names ever larger offsets.
     offsets_keep_growing,

@@ -400,7 +400,8 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
 // `years_since_1900`, as __secs_to_zone computes them: daylight time at
 // *to_daylight, standard time at *to_standard; false where rule_to_secs
 // fails or the year is beyond an int.
-bool rule_changes(const zone_data& zone, int64_t years_since_1900, seconds_t* to_standard, seconds_t* to_daylight)
+bool rule_changes_in_year(const zone_data& zone, int64_t years_since_1900, seconds_t* to_standard,
+                          seconds_t* to_daylight)
 {
     if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
         !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
@@ -417,7 +418,7 @@ bool rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
     bool daylight = false;
     if (zone.daylight) {
         seconds_t to_daylight, to_standard;
-        if (!rule_changes(zone, rule_year_since_1900(instant), &to_standard, &to_daylight))
+        if (!rule_changes_in_year(zone, rule_year_since_1900(instant), &to_standard, &to_daylight))
             return false;
         if (to_daylight < to_standard)
             daylight = instant >= to_daylight && instant < to_standard;
@@ -462,7 +463,7 @@ bool add_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last,
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
         if (since_1900 <= last_since_1900) {
-            if (!rule_changes(zone, since_1900, &to_standard, &to_daylight))
+            if (!rule_changes_in_year(zone, since_1900, &to_standard, &to_daylight))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -498,7 +499,7 @@ const char* tz_read(const char* tz)
 // The file name musl looks up for TZ's value `tz` (null: unset), its
 // leading ':' dropped; null where musl parses it as a rule string, by its
 // leading name and what follows it.
-const char* musl_file_name(const char* tz)
+const char* zone_name_read(const char* tz)
 {
     const char* s = tz_read(tz);
     if (*s != ':') {
@@ -514,7 +515,7 @@ const char* musl_file_name(const char* tz)
 }
 
 // Finds what musl reads for `tz` (null: TZ unset), whose file name
-// (musl_file_name) is `s`: opens the file it maps into *fd, its size in
+// (zone_name_read) is `s`: opens the file it maps into *fd, its size in
 // *file_size, or sets *rule_string to the string it parses ("UTC" where it
 // maps no file for a name).
 zone_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file_size, const char** rule_string)
@@ -575,7 +576,7 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
     return use_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
-// True if musl refuses the file `name` (musl_file_name) in a secure
+// True if musl refuses the file `name` (zone_name_read) in a secure
 // process.
 bool name_refused_in_secure_process(const char* name)
 {
@@ -587,7 +588,7 @@ bool name_refused_in_secure_process(const char* name)
 
 bool musl::refuses_in_secure_process(const char* tz)
 {
-    return name_refused_in_secure_process(musl_file_name(tz));
+    return name_refused_in_secure_process(zone_name_read(tz));
 }
 
 layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone_data* zone)
@@ -595,7 +596,7 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
     *zone = zone_data();
     // A file musl refuses in a secure process is not followed.  (Asked
     // only for such names, as glibc's reading asks.)
-    const char* name = musl_file_name(tz);
+    const char* name = zone_name_read(tz);
     if (name_refused_in_secure_process(name) && process_is_secure())
         return layer_failure::map_cannot_tell;
     int fd = -1;

@@ -5,7 +5,9 @@
 
 namespace posix_tz {
 
-// True in a secure process, and where the system does not tell.
+// True in a secure process: on Linux where the kernel's AT_SECURE says so
+// (false where the kernel gives no AT_SECURE); elsewhere always, as the
+// system does not tell.
 bool process_is_secure();
 
 } // namespace posix_tz

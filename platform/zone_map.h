@@ -90,8 +90,9 @@ bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 seconds_t map_data_changes_at(const zone_map& map);
 
 // True if the map is TZ's own rule string, which the C library read
-// without a file: nothing can replace it between the C library's reading
-// and the map's, and the map's answers are the C library's at every
+// without a file (c_library_reading::reads_tz_rule_string, and its one
+// exception): no file replaced between the C library's reading and the
+// map's changes it, and the map's answers are the C library's at every
 // instant, in every year.
 bool map_is_tz_rule_string(const zone_map& map);
 

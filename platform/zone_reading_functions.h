@@ -13,16 +13,18 @@
 // been at `first_asked` (only glibc's changes with the questions).  The
 // zone file it reads goes into `bytes`; any other file it needs is read
 // now.  map_cannot_tell where its answers cannot be told (among them, in a
-// secure process, a name it refuses, and glibc's "posixrules" where the
-// layer's own read of it fails); no_memory or file_unreadable where the
-// layer's own read of the zone file fails.  Call tzset() first.
+// secure process, a name it refuses, and a TZ rule string glibc takes
+// "posixrules" for, or whose "posixrules" the layer cannot read; for a
+// zone file's footer, the queries past its last transition tell nothing
+// instead); no_memory or file_unreadable where the layer's own read of the
+// zone file fails.  Call tzset() first.
 layer_failure load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, zone_data* data);
 
 // The same for the zone file at `fd`, as under a TZ naming it.  For the
 // tests.
 //
-// A file the layer cannot open is taken as one the C library cannot open:
-// its open is not told apart from the C library's.
+// In both loads, a file the layer cannot open is taken as one the C
+// library cannot open: its open is not told apart from the C library's.
 layer_failure load_from_file(int fd, zone_file_bytes* bytes, zone_data* data);
 
 // True if the C library, in a set-user-ID or otherwise secure process,
