@@ -687,7 +687,9 @@ seconds_t glibc::data_changes_at(const zone_data& zone)
 
 bool glibc::reads_tz_rule_string(const zone_data& zone)
 {
-    return zone.source == source_tz_rule_string;
+    // A string without rules takes its changes from "posixrules", or not,
+    // as the zone data stood when glibc asked: a file after all.
+    return zone.source == source_tz_rule_string && !rules_of(zone).wants_default_rules;
 }
 
 long glibc::leap_seconds(const zone_data& zone)

@@ -265,13 +265,13 @@ local_time_source weeks_from(const local_time_source& source, const zone_map* ma
 // The record of the local year of `now`, the C library's answer at the
 // instant asked about, in force then: the year's changes by the map where
 // there is one that tells them, else by scanning.  A rule's week is
-// decided in other years by the C library, or by TZ's own rule string,
-// which no file can replace.
+// decided in other years by the C library, or by the map of TZ's own rule
+// string (map_is_tz_rule_string) where the C library did not disagree with
+// it in the year's window.
 DWORD record_at(const local_time_source& source, const zone_map* map, const known_answer& now,
                 LPTIME_ZONE_INFORMATION tzi)
 {
     *tzi = TIME_ZONE_INFORMATION();
-    rule_string_view by_rule_string = {map, &source};
     const year_t year = civil_from_days(floor_div(now.type.clock, seconds_per_day)).year;
     window_changes changes;
     count_result found = failed(layer_failure::map_cannot_tell);
@@ -280,15 +280,18 @@ DWORD record_at(const local_time_source& source, const zone_map* map, const know
     // No map, or one that is not the C library's data (a zone file replaced
     // since the C library read it) or cannot tell the year: the year is
     // scanned instead.
+    // A map the C library disagrees with decides no rule's week either.
+    const zone_map* weeks_map = found.failure == layer_failure::c_library_disagrees_with_map ? nullptr : map;
     if (found.failure == layer_failure::map_cannot_tell || found.failure == layer_failure::c_library_disagrees_with_map)
         found = scanned_changes_around_year(source, now, year, &changes);
     // A year the C library cannot describe has no record: the query fails.
     if (found.failure != layer_failure::none)
         return TIME_ZONE_ID_INVALID;
     const int in_year = changes_in_year(year, changes.items, found.count, changes.items);
+    rule_string_view by_rule_string = {weeks_map, &source};
     return in_year == 0 ? record_without_changes(now.type, tzi)
-                        : record_from_changes(weeks_from(source, map, &by_rule_string), year, changes.items, in_year,
-                                              now.type.utc_offset, tzi);
+                        : record_from_changes(weeks_from(source, weeks_map, &by_rule_string), year, changes.items,
+                                              in_year, now.type.utc_offset, tzi);
 }
 
 // The record at `instant`, with the map `map` (null: none).  The C

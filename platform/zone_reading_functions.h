@@ -64,7 +64,8 @@ seconds_t data_changes_at(const zone_data& data);
 // True if the answers come from TZ's own rule string (or one the C library
 // holds), read without a file: no file replaced between the C library's
 // reading and this one changes it, unless the layer cannot open or accept
-// a file TZ names that the C library read.
+// a file TZ names that the C library read.  False for glibc's string
+// without rules, whose changes depend on "posixrules".
 bool reads_tz_rule_string(const zone_data& data);
 
 // The largest leap-second correction of the data, in seconds: how far
