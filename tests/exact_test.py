@@ -438,6 +438,18 @@ def cases():
                           tzif(transitions=((utc(2000, 1, 1), 0), (utc(2026, 3, 15, 1), 1), (utc(2026, 3, 29, 1), 2),
                                             (utc(2026, 10, 25, 1), 0)),
                                types=((0, 0), (0, 0, 8), (3600, 1, 4)), footer=european)))
+        # TZ names a file like a rule string: glibc reads the file (last
+        # Sundays), the layer's open finds one glibc would reject and reads
+        # TZ as the rule string (4th Sundays).  They disagree in March, and
+        # the year is scanned; 25 October, both the 4th and the last Sunday,
+        # is glibc's last (31 October in 2027), and the string the C library
+        # disagreed with does not decide the week.  (Asked in July, glibc's
+        # answer then stands for the one at the string's 22 March, and the
+        # difference is not seen: a limit of the check.)
+        fourth_sundays = "AAA0BBB-1,M3.4.0,M10.4.0"
+        c.append(("zone file replaced by one glibc rejects, named like a rule string", fourth_sundays,
+                  {fourth_sundays: ruled(b"AAA0BBB-1,M3.5.0,M10.5.0"), REPLACEMENT: b"not a zone file"}, 3600,
+                  [utc(2026, 1, 15, 12), utc(2026, 12, 14, 12)], DAY))
         # The layer's own reads of the file fail after glibc has read it: the
         # file is named like a rule string, whose changes are the file's but
         # for three weeks of +3 h in May, which the file alone has.  The
