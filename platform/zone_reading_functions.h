@@ -5,7 +5,8 @@
 // differ from these does not compile.
 //
 // `zone_data` holds what the C library read, as it read it: it points into
-// the zone file's bytes that load read, and every query below is const and
+// the zone file's bytes that load read, into TZ's value in the environment
+// (a rule string), or into constant text; every query below is const and
 // reads nothing but memory.
 
 // What the C library reads for TZ's value `tz` (null: TZ unset), as it
