@@ -353,6 +353,22 @@ bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
 
 bool tz_string_may_want_default_rules(const char* tz)
 {
+    // Past the standard time's name and offset, a string that ends names
+    // no daylight time.
+    if (*tz == '<') {
+        while (*tz != '\0' && *tz != '>')
+            ++tz;
+        tz += *tz == '>';
+    } else {
+        while (is_letter(*tz))
+            ++tz;
+    }
+    // The offset's characters are among those from '+' to ':', none of
+    // them a letter or '<', which a daylight time's name starts with.
+    while (static_cast<unsigned char>(*tz - '+') <= ':' - '+')
+        ++tz;
+    if (*tz == '\0')
+        return false;
     // By hand, not strchr: each function the program imports costs it a
     // symbol lookup at start-up.
     while (*tz != '\0' && *tz != ',')

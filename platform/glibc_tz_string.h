@@ -53,9 +53,9 @@ struct tz_rules {
 // Reads `tz` as glibc's __tzset_parse_tz does, as far as glibc reads it.
 void read_tz_string(const char* tz, tz_rules* rules);
 
-// False where `tz` surely gives rules, without parsing it: a ',' with text
-// after it, which no name or offset holds.  True where only
-// read_tz_string can tell whether it wants the default rules.
+// False where `tz` surely wants no default rules, without parsing it: it
+// ends after a standard time, or has a ',' with text after it, which no
+// name or offset holds.  True where only read_tz_string can tell.
 bool tz_string_may_want_default_rules(const char* tz);
 
 // The instants at which glibc's two rules take effect in `year`, a year of

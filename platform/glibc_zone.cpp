@@ -323,9 +323,14 @@ const tz_rules& rules_of(const zone_data& zone)
 // one not followed).
 bool takes_posixrules(zone_file_bytes* bytes)
 {
+    const int fd = open_zone_file("posixrules");
+    if (fd < 0)
+        return false;
     zone_data posixrules = zone_data();
     tzif_verdict verdict;
-    if (read_named_zone_file("posixrules", bytes, &posixrules, &verdict) != layer_failure::none)
+    const layer_failure failure = read_zone_file(fd, bytes, &posixrules, &verdict);
+    close(fd);
+    if (failure != layer_failure::none)
         return true; // unread here: not followed
     return verdict == tzif_unknown || (verdict == tzif_read && posixrules.file.type_count >= 2);
 }
@@ -507,14 +512,20 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
 }
 
 // Where the file's footer, used past its last transition, names a daylight
-// time without rules, asks now,
-// of the zone data as it stands, whether glibc will take "posixrules"
-// (glibc asks at its first conversion past the last transition).
-void ask_footer_defaults(zone_data* zone)
+// time without rules, asks now, of the zone data as it stands, whether
+// glibc will take "posixrules" (glibc asks at its first conversion past
+// the last transition, and that first conversion is at `first_asked`).
+void ask_footer_defaults(seconds_t first_asked, zone_data* zone)
 {
-    // Without transitions glibc never reads past the table.
-    if (zone->rule_string == nullptr || zone->file.time_count == 0 ||
-        !tz_string_may_want_default_rules(zone->rule_string) || !rules_of(*zone).wants_default_rules)
+    // Without transitions glibc never reads past the table.  First asked
+    // past the last, the footer's rules are wanted anyway: they are parsed
+    // at once rather than scanned first.
+    const tzif_table& file = zone->file;
+    if (zone->rule_string == nullptr || file.time_count == 0)
+        return;
+    if (first_asked < tzif_time(file, file.time_count - 1) && !tz_string_may_want_default_rules(zone->rule_string))
+        return;
+    if (!rules_of(*zone).wants_default_rules)
         return;
     zone->footer_wants_default_rules = true;
     zone_file_bytes posixrules_bytes;
@@ -531,7 +542,7 @@ void use_zone_file(seconds_t first_asked, zone_data* zone)
 {
     zone->source = source_zone_file;
     zone->first_asked = first_asked;
-    ask_footer_defaults(zone);
+    ask_footer_defaults(first_asked, zone);
     const tzif_table& file = zone->file;
     if (zone->footer_wants_default_rules && footer_followed(*zone) && file.time_count > 0 &&
         first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked))
@@ -622,7 +633,7 @@ layer_failure glibc::load_from_file(int fd, zone_file_bytes* bytes, zone_data* z
         return layer_failure::map_cannot_tell;
     // As first asked at instant 0, its table kept whenever first asked.
     zone->source = source_zone_file;
-    ask_footer_defaults(zone);
+    ask_footer_defaults(0, zone);
     return layer_failure::none;
 }
 
@@ -633,8 +644,6 @@ bool glibc::abbreviations_readable(const zone_data&)
 
 bool glibc::offset_range(const zone_data& zone, long* lowest, long* highest)
 {
-    if (zone.source == source_unfollowed)
-        return false;
     // A rule string's offsets need not be read: glibc caps them at
     // 24:59:59 each way.
     if (zone.source == source_zone_file)

@@ -630,8 +630,6 @@ bool musl::abbreviations_readable(const zone_data& zone)
 
 bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
 {
-    if (zone.source == source_unfollowed)
-        return false;
     if (zone.source == source_zone_file) {
         tzif_table read = zone.file;
         read.type_count = zone.types_read;
@@ -648,8 +646,6 @@ bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
 bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
     const tzif_table& file = zone.file;
-    if (zone.source == source_unfollowed)
-        return false;
     if (zone.source == source_tz_rule_string)
         return rule_type_at(zone, instant, type);
     int type_index = 0;
@@ -665,16 +661,17 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    if (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after))
-        return true;
-    return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
+    if (zone.source == source_tz_rule_string)
+        return rule_type_at(zone, instant - 1, before) && rule_type_at(zone, instant, after);
+    return tzif_types_around_inside(zone.file, instant, before, after) ||
+           (type_at(zone, instant - 1, before) && type_at(zone, instant, after));
 }
 
 count_result musl::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)
 {
     const tzif_table& file = zone.file;
     int count = 0;
-    bool told = zone.source != source_unfollowed;
+    bool told = true;
     const int64_t n = file.time_count;
     if (zone.source == source_tz_rule_string) {
         told = add_rule_candidates(zone, first, last, found, capacity, &count);

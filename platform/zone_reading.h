@@ -50,8 +50,8 @@ enum zone_source {
     source_unfollowed,     // not followed: the year is scanned
     source_utc,            // UTC, with no data at all
     source_tz_rule_string, // TZ's own rule string, or a constant one: no file
-    source_zone_file,      // a zone file, with the rules past its table
     source_footer_alone,   // a zone file's footer alone: glibc dropped the table
+    source_zone_file,      // a zone file, with the rules past its table
 };
 
 // Adds `instant` to the candidates if it lies in (first, last]: the first

@@ -6,8 +6,9 @@
 //
 // `zone_data` holds what the C library read, as it read it: it points into
 // the zone file's bytes that load read, into TZ's value in the environment
-// (a rule string), or into constant text; every query below is const and
-// reads nothing but memory.
+// (a rule string), or into constant text; every query below is const,
+// reads nothing but memory, and is asked only of data whose load
+// succeeded.
 
 // What the C library reads for TZ's value `tz` (null: TZ unset), as it
 // resolves the name, and as its data stands once its first conversion has
