@@ -11,9 +11,10 @@
 namespace posix_tz {
 namespace glibc {
 
-// One of glibc's two rules.  As in glibc, rule 0 holds standard time's
-// name and offset and the date daylight time starts; rule 1 daylight
-// time's name and offset and the date it ends.
+// One of glibc's two rules, its tz_rule (name, offset, type, m, n, d,
+// secs).  As in glibc, rule 0 holds standard time's name and offset and
+// the date daylight time starts; rule 1 daylight time's name and offset
+// and the date it ends.
 struct tz_rule {
     const char* name; // not ended by '\0': name_length characters
     int name_length;
@@ -37,7 +38,9 @@ struct year_changes {
 };
 
 // Years whose changes are kept: a window and the years around it that a
-// record asks about, each in the slot of its year modulo this.
+// record asks about, each in the slot of its year modulo this.  (glibc
+// keeps one, the year its rules were last computed for; here more, as the
+// layer asks about several in turn.)
 const int years_kept = 4;
 
 struct tz_rules {

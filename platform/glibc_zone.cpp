@@ -44,12 +44,6 @@ const seconds_t half_year_guess = 15778476;
 // glibc searches linearly this many transitions from its guess.
 const int64_t linear_search_span = 10;
 
-enum tzif_verdict {
-    tzif_read,     // glibc reads the file: the zone holds what it reads
-    tzif_rejected, // glibc rejects it and reads TZ as a rule string
-    tzif_unknown,  // neither can be told (counts glibc reads as enormous sizes, more than the layer reads)
-};
-
 // True if each of the `count` type indexes is below `type_count`.  Eight
 // are tested at once, as the bytes of one word, where type_count is 1 to
 // 128: adding 128 - type_count to a byte sets its high bit exactly where it
@@ -335,18 +329,6 @@ bool takes_posixrules(zone_file_bytes* bytes)
     return verdict == tzif_unknown || (verdict == tzif_read && posixrules.file.type_count >= 2);
 }
 
-// True if the file's footer can be followed.  One naming a daylight time
-// without rules makes glibc look for "posixrules" in the middle of its
-// first conversion past the last transition.  Where it reads that file, it
-// takes its data from then on, which is not followed.  Where it does not,
-// the footer has the default rules, and glibc drops the file's table:
-// from then on it gives the footer's answer at every instant, before the
-// last transition too (followed by use_zone_file and table_dropped_by).
-bool footer_followed(const zone_data& zone)
-{
-    return !zone.footer_takes_posixrules;
-}
-
 // A rule string.  Without rules, glibc takes the changes from the file
 // "posixrules" where it reads one of two types or more, each moved by the
 // difference between the string's offsets and the file's; that is not
@@ -382,7 +364,7 @@ bool utc_year_fits_tm(seconds_t instant)
 // transition(0) <= instant < transition(n - 1): the index after it.
 // Returns 0 where glibc would read outside its table, or where its
 // arithmetic overflows.
-int64_t search(const tzif_table& file, seconds_t instant)
+int64_t tzfile_search(const tzif_table& file, seconds_t instant)
 {
     const int64_t n = file.time_count;
     if (file.in_order)
@@ -444,11 +426,11 @@ bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type
     }
     if (instant >= tzif_time(file, n - 1)) {
         if (zone.rule_string != nullptr && utc_year_fits_tm(instant))
-            return footer_followed(zone) && rule_type_at(rules_of(zone), instant, type);
+            return !zone.footer_takes_posixrules && rule_type_at(rules_of(zone), instant, type);
         *type = tzif_type(file, tzif_type_of(file, n - 1));
         return true;
     }
-    const int64_t after = search(file, instant);
+    const int64_t after = tzfile_search(file, instant);
     if (after == 0)
         return false;
     *type = tzif_type(file, tzif_type_of(file, after - 1));
@@ -503,7 +485,7 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
             add_candidate(final_transition - k * half_year_guess + 1, first, last, candidates, capacity, count);
     }
     if (zone.rule_string != nullptr && last >= final_transition) {
-        if (!footer_followed(zone))
+        if (zone.footer_takes_posixrules)
             return false;
         const seconds_t from = first > final_transition ? first : final_transition - 1;
         return add_rule_candidates(rules_of(zone), from, last, candidates, capacity, count);
@@ -515,21 +497,23 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
 // time without rules, asks now, of the zone data as it stands, whether
 // glibc will take "posixrules" (glibc asks at its first conversion past
 // the last transition, and that first conversion is at `first_asked`).
-void ask_footer_defaults(seconds_t first_asked, zone_data* zone)
+// True if it does.
+bool ask_footer_defaults(seconds_t first_asked, zone_data* zone)
 {
     // Without transitions glibc never reads past the table.  First asked
     // past the last, the footer's rules are wanted anyway: they are parsed
     // at once rather than scanned first.
     const tzif_table& file = zone->file;
     if (zone->rule_string == nullptr || file.time_count == 0)
-        return;
+        return false;
     if (first_asked < tzif_time(file, file.time_count - 1) && !tz_string_may_want_default_rules(zone->rule_string))
-        return;
+        return false;
     if (!rules_of(*zone).wants_default_rules)
-        return;
+        return false;
     zone->footer_wants_default_rules = true;
     zone_file_bytes posixrules_bytes;
     zone->footer_takes_posixrules = takes_posixrules(&posixrules_bytes);
+    return true;
 }
 
 // A file glibc reads, first asked at `first_asked`: its footer is its rule
@@ -542,9 +526,8 @@ void use_zone_file(seconds_t first_asked, zone_data* zone)
 {
     zone->source = source_zone_file;
     zone->first_asked = first_asked;
-    ask_footer_defaults(first_asked, zone);
     const tzif_table& file = zone->file;
-    if (zone->footer_wants_default_rules && footer_followed(*zone) && file.time_count > 0 &&
+    if (ask_footer_defaults(first_asked, zone) && !zone->footer_takes_posixrules &&
         first_asked >= tzif_time(file, file.time_count - 1) && utc_year_fits_tm(first_asked))
         zone->source = source_footer_alone;
 }
@@ -564,7 +547,7 @@ seconds_t last_transition_after_first_asked(const zone_data& zone)
 // table at a question of a window that ends at `last`.
 bool table_dropped_by(const zone_data& zone, seconds_t last)
 {
-    return last >= glibc::data_changes_at(zone) && footer_followed(zone);
+    return last >= glibc::data_changes_at(zone) && !zone.footer_takes_posixrules;
 }
 
 // The name glibc's tzset_internal reads for TZ's value `tz`: TZ with a
@@ -653,18 +636,12 @@ bool glibc::offset_range(const zone_data& zone, long* lowest, long* highest)
 
 bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
-    switch (zone.source) {
-    case source_utc:
-        *type = {0, {"UTC", 3}};
-        return true;
-    case source_tz_rule_string:
-    case source_footer_alone:
+    if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
         return rule_type_at(rules_of(zone), instant, type);
-    case source_zone_file:
+    if (zone.source == source_zone_file)
         return file_type_at(zone, instant, type);
-    default:
-        return false;
-    }
+    *type = {0, {"UTC", 3}}; // source_utc: loaded data is never source_unfollowed
+    return true;
 }
 
 bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
@@ -678,14 +655,14 @@ count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t
 {
     int count = 0;
     bool told = false;
-    if (zone.source == source_utc)
-        told = true;
-    else if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
-        told = add_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
-    else if (zone.source == source_zone_file && table_dropped_by(zone, last))
+    if (zone.source == source_zone_file && table_dropped_by(zone, last))
         return failed(layer_failure::c_library_data_changes);
     else if (zone.source == source_zone_file)
         told = add_file_candidates(zone, first, last, found, capacity, &count);
+    else if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
+        told = add_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
+    else if (zone.source == source_utc)
+        told = true;
     return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 

@@ -20,8 +20,9 @@ struct zone_data {
     long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
     // The TZ rule string, or the file's footer (null: none).
     const char* rule_string;
-    // Its rules: parsed at load for a TZ rule string or a footer that may
-    // want the default rules, else when a question first reaches them
+    // Its rules: parsed at load for a TZ rule string, and for a footer
+    // first asked past the table or that may want the default rules; else
+    // when a question first reaches them
     // (most years of a zone file are before its footer's, and the parse
     // costs about 1,800 instructions).  A memo of the text above; it reads
     // no file.
@@ -30,7 +31,8 @@ struct zone_data {
     // Known at load, where the footer names a daylight time without rules:
     // glibc then reads "posixrules" at its first conversion past the last
     // transition, and takes its changes if it has two types or more (not
-    // followed), else drops the file's table.
+    // followed: the queries past the last transition tell nothing), else
+    // drops the file's table.
     bool footer_wants_default_rules;
     bool footer_takes_posixrules;
     // The instant of glibc's first conversion.

@@ -25,13 +25,10 @@
 // a file ending in '\n'), or, without one, standard and daylight time from
 // the first type of each, with no dates.
 //
-// A rule string is read as musl's getname, getoff and getrule read it,
-// checking little, and a year's two changes as its rule_to_secs computes
-// them, in int arithmetic where musl uses int.
+// A rule string, and a footer, is read as musl reads it by
+// musl_tz_string.h.
 #include "musl_zone.h"
 
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <fcntl.h>
@@ -43,156 +40,12 @@ namespace posix_tz {
 namespace musl {
 namespace {
 
-// musl's TZNAME_MAX: the characters of a rule string's name it keeps.
-const int longest_rule_name = 6;
 // musl's NAME_MAX: the longest zone name it looks up in its search path.
 const size_t longest_zone_name = 255;
 // musl's PATH_MAX + 1: a longer TZ is read as "UTC".
 const size_t longest_tz = 4096 + 1;
-// musl's average Gregorian year, for its first guess at an instant's year.
-const seconds_t average_year = 31556952;
-// A change with no time given is at 02:00.
-const int default_time_of_day = 7200;
 
 const char utc[] = "UTC";
-
-// The text musl parses, `size` characters at `text`, and where musl is in
-// it: reading at or past `size` is reading outside it.  musl steps past the
-// text's end at times (getrule skips a character, whatever it is), so the
-// position is kept as a number, and a pointer is formed only inside.
-struct text_cursor {
-    const char* text;
-    int64_t size;
-    int64_t at;
-    bool outside;
-};
-
-char char_at(text_cursor* c, int64_t i)
-{
-    if (i < 0 || i >= c->size - c->at) {
-        c->outside = true;
-        return '\0';
-    }
-    return c->text[c->at + i];
-}
-
-// Where musl is in the text, as a pointer: its end where musl has passed it.
-const char* position(const text_cursor& c)
-{
-    return c.text + (c.at < c.size ? c.at : c.size);
-}
-
-bool is_digit(char c)
-{
-    return static_cast<unsigned>(c - '0') < 10u;
-}
-
-// musl's getint: decimal digits into an unsigned, wrapping, read as int.
-int get_int(text_cursor* c)
-{
-    unsigned x = 0;
-    for (char d = char_at(c, 0); is_digit(d); d = char_at(c, 0)) {
-        x = static_cast<unsigned>(d - '0') + 10u * x;
-        ++c->at;
-    }
-    return static_cast<int>(x);
-}
-
-// musl's getoff: [+-]hh[:mm[:ss]] in seconds, in int arithmetic (wrapping
-// here, where musl's overflow is undefined).
-int get_offset(text_cursor* c)
-{
-    bool negative = false;
-    const char sign = char_at(c, 0);
-    if (sign == '-' || sign == '+') {
-        negative = sign == '-';
-        ++c->at;
-    }
-    unsigned offset = 3600u * static_cast<unsigned>(get_int(c));
-    if (char_at(c, 0) == ':') {
-        ++c->at;
-        offset += 60u * static_cast<unsigned>(get_int(c));
-        if (char_at(c, 0) == ':') {
-            ++c->at;
-            offset += static_cast<unsigned>(get_int(c));
-        }
-    }
-    return static_cast<int>(negative ? 0u - offset : offset);
-}
-
-// musl's getrule: "Mm.w.d", "Jn" or "n", then "/time".  Between the
-// numbers of Mm.w.d it skips one character, whatever it is.
-void get_rule(text_cursor* c, tz_rule* rule)
-{
-    const char form = char_at(c, 0);
-    rule->form = form;
-    if (form != 'M') {
-        if (form == 'J')
-            ++c->at;
-        else
-            rule->form = 0;
-        rule->numbers[0] = get_int(c);
-    } else {
-        for (int i = 0; i < 3; ++i) {
-            ++c->at;
-            rule->numbers[i] = get_int(c);
-        }
-    }
-    if (char_at(c, 0) == '/') {
-        ++c->at;
-        rule->time_of_day = get_offset(c);
-    } else {
-        rule->time_of_day = default_time_of_day;
-    }
-}
-
-// musl's getname: letters, or anything up to '>' after '<'; it keeps the
-// first six characters.
-abbreviation_text get_name(text_cursor* c)
-{
-    int64_t i = 0;
-    abbreviation_text name;
-    if (char_at(c, 0) == '<') {
-        ++c->at;
-        for (char n = char_at(c, 0); n != '\0' && n != '>'; n = char_at(c, ++i)) {
-        }
-        name.text = position(*c);
-        if (char_at(c, i) != '\0')
-            ++c->at;
-    } else {
-        name.text = position(*c);
-        while (static_cast<unsigned>((char_at(c, i) | 32) - 'a') < 26u)
-            ++i;
-    }
-    c->at += i;
-    name.length = static_cast<int>(i < longest_rule_name ? i : longest_rule_name);
-    return name;
-}
-
-// The rule string of `size` characters at `text`, as musl's do_tzset
-// parses it; false where musl reads past them.
-bool read_rule_string(const char* text, int64_t size, zone_data* zone)
-{
-    text_cursor c = {text, size, 0, false};
-    zone->standard_abbreviation = get_name(&c);
-    zone->standard_west = get_offset(&c);
-    zone->daylight_abbreviation = get_name(&c);
-    zone->daylight = zone->daylight_abbreviation.length > 0;
-    if (zone->daylight) {
-        const char next = char_at(&c, 0);
-        if (next == '+' || next == '-' || is_digit(next))
-            zone->daylight_west = get_offset(&c);
-        else // musl's dst_off is an int
-            zone->daylight_west = static_cast<int>(static_cast<uint32_t>(zone->standard_west - 3600));
-    } else {
-        zone->daylight_west = static_cast<int>(zone->standard_west);
-    }
-    for (int i = 0; i < 2 && char_at(&c, 0) == ','; ++i) {
-        ++c.at;
-        get_rule(&c, &zone->rule[i]);
-    }
-    return !c.outside;
-}
 
 // True if the name of `type` ends inside the file: at or before the last
 // '\0' of the names, which run to the file's end.
@@ -278,25 +131,26 @@ bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
 void rules_from_types(zone_data* zone)
 {
     const tzif_table& file = zone->file;
+    tz_rules& rules = zone->rules;
     bool standard_found = false;
     for (int type = 0; type < file.type_count; ++type) {
         const uint32_t offset = tzif_be32(file.types + tzif_type_size * type);
         if (!tzif_is_dst(file, type) && !standard_found) {
-            zone->standard_abbreviation = tzif_abbreviation(file, type);
-            zone->standard_west = static_cast<long>(0u - offset);
+            rules.standard_abbreviation = tzif_abbreviation(file, type);
+            rules.standard_west = static_cast<long>(0u - offset);
             standard_found = true;
         }
-        if (tzif_is_dst(file, type) && !zone->daylight) {
-            zone->daylight_abbreviation = tzif_abbreviation(file, type);
-            zone->daylight_west = static_cast<int>(0u - offset);
-            zone->daylight = true;
+        if (tzif_is_dst(file, type) && !rules.daylight) {
+            rules.daylight_abbreviation = tzif_abbreviation(file, type);
+            rules.daylight_west = static_cast<int>(0u - offset);
+            rules.daylight = true;
         }
     }
     if (!standard_found)
-        zone->standard_abbreviation = zone->daylight ? zone->daylight_abbreviation : abbreviation_text{utc, 3};
-    if (!zone->daylight) {
-        zone->daylight_abbreviation = zone->standard_abbreviation;
-        zone->daylight_west = static_cast<int>(zone->standard_west);
+        rules.standard_abbreviation = rules.daylight ? rules.daylight_abbreviation : abbreviation_text{utc, 3};
+    if (!rules.daylight) {
+        rules.daylight_abbreviation = rules.standard_abbreviation;
+        rules.daylight_west = static_cast<int>(rules.standard_west);
     }
 }
 
@@ -313,126 +167,26 @@ bool read_file(const unsigned char* bytes, int64_t size, zone_data* zone)
         if (start < 0)
             return false;
         const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
-        return read_rule_string(footer, size - (start + 1), zone);
+        return read_tz_string(footer, size - (start + 1), &zone->rules);
     }
     rules_from_types(zone);
     return true;
 }
 
-// musl counts a rule year, as tm_year does, in years since 1900: a
-// calendar year is 1900 more, and its name says which it is.
-
-// musl's __year_to_secs: 1 January 00:00 UTC of the year `years_since_1900`
-// after 1900, and whether that year is a leap year.
-seconds_t year_to_secs(int64_t years_since_1900, bool* is_leap)
-{
-    const year_t calendar_year = years_since_1900 + 1900;
-    *is_leap = is_leap_year(calendar_year);
-    return days_from_civil(calendar_year, 1, 1) * seconds_per_day;
-}
-
-// The year of `instant`, in years since 1900, that musl's __secs_to_zone
-// takes the rules of: its first guess, corrected, where at the first
-// second of a year the guess may stay on the year before.
-int64_t rule_year_since_1900(seconds_t instant)
-{
-    bool is_leap;
-    int64_t years_since_1900 = instant / average_year + 70;
-    while (year_to_secs(years_since_1900, &is_leap) > instant)
-        --years_since_1900;
-    while (year_to_secs(years_since_1900 + 1, &is_leap) < instant)
-        ++years_since_1900;
-    return years_since_1900;
-}
-
-// a + b in int as musl's compiled code has it: wrapping, where C leaves
-// the overflow undefined (a weekday read past INT_MAX by getint).
-int wrapping_sum(int a, int b)
-{
-    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-}
-
-// musl's days_in_month: the days of `month` (1-12), February's by the
-// year's leap flag.
-int musl_days_in_month(int month, bool is_leap)
-{
-    if (month == 2)
-        return 28 + (is_leap ? 1 : 0);
-    return 30 + ((0xad5 >> (month - 1)) & 1);
-}
-
-// musl's rule_to_secs: the instant `rule` names in the year
-// `years_since_1900` after 1900, on the clock the rule is read on; false
-// where musl reads outside its month table.  As musl's, it takes the leap
-// flag from __year_to_secs and never forms the calendar year in int.
-bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
-{
-    static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    bool is_leap;
-    seconds_t t = year_to_secs(years_since_1900, &is_leap);
-    if (rule.form != 'M') {
-        unsigned x = static_cast<unsigned>(rule.numbers[0]);
-        if (rule.form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
-            --x;
-        t += static_cast<int>(86400u * x);
-    } else {
-        const int month = rule.numbers[0];
-        int week = rule.numbers[1];
-        const int weekday = rule.numbers[2];
-        if (month < 1 || month > 12)
-            return false;
-        t += (days_before_month[month - 1] + (is_leap && month > 2 ? 1 : 0)) * seconds_per_day;
-        // As musl has it, with C's remainder: before 1970, a negative
-        // weekday, and a later day than the rule means.
-        const int first_weekday = static_cast<int>((t + 4 * seconds_per_day) % (7 * seconds_per_day)) / 86400;
-        int days = wrapping_sum(weekday, -first_weekday);
-        if (days < 0)
-            days += 7;
-        if (week == 5 && wrapping_sum(days, 28) >= musl_days_in_month(month, is_leap))
-            week = 4;
-        t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
-    }
-    *change = t + rule.time_of_day;
-    return true;
-}
-
-// The instants musl's two rules take effect in its rule year
-// `years_since_1900`, as __secs_to_zone computes them: daylight time at
-// *to_daylight, standard time at *to_standard; false where rule_to_secs
-// fails or the year is beyond an int.
-bool rule_changes_in_year(const zone_data& zone, int64_t years_since_1900, seconds_t* to_standard,
-                          seconds_t* to_daylight)
-{
-    if (years_since_1900 < INT_MIN || years_since_1900 > INT_MAX ||
-        !rule_to_secs(zone.rule[0], static_cast<int>(years_since_1900), to_daylight) ||
-        !rule_to_secs(zone.rule[1], static_cast<int>(years_since_1900), to_standard))
-        return false;
-    *to_daylight += zone.standard_west;
-    *to_standard += zone.daylight_west;
-    return true;
-}
-
 // The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool rule_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
 {
-    bool daylight = false;
-    if (zone.daylight) {
-        seconds_t to_daylight, to_standard;
-        if (!rule_changes_in_year(zone, rule_year_since_1900(instant), &to_standard, &to_daylight))
-            return false;
-        if (to_daylight < to_standard)
-            daylight = instant >= to_daylight && instant < to_standard;
-        else
-            daylight = !(instant >= to_standard && instant < to_daylight);
-    }
-    *type = {daylight ? -zone.daylight_west : -zone.standard_west,
-             daylight ? zone.daylight_abbreviation : zone.standard_abbreviation};
+    int rule;
+    if (!rule_in_force(rules, instant, &rule))
+        return false;
+    *type = {rule == 1 ? -rules.daylight_west : -rules.standard_west,
+             rule == 1 ? rules.daylight_abbreviation : rules.standard_abbreviation};
     return true;
 }
 
 // musl's scan_trans: the index of the transition its binary search ends
 // on (0 where none is at or before the instant, in a table in order).
-int64_t search(const tzif_table& file, seconds_t instant)
+int64_t scan_trans(const tzif_table& file, seconds_t instant)
 {
     int64_t a = 0;
     for (int64_t n = file.time_count; n > 1;) {
@@ -450,20 +204,19 @@ int64_t search(const tzif_table& file, seconds_t instant)
 // Where the rules' answer can change in (first, last]: each rule year's
 // two changes, and its first second and the one after, where musl's
 // guess of the year may move.
-bool add_rule_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                          int* count)
 {
-    if (!zone.daylight)
+    if (!rules.daylight)
         return true;
     const int64_t last_since_1900 = rule_year_since_1900(last);
     for (int64_t since_1900 = rule_year_since_1900(first); since_1900 <= last_since_1900 + 1; ++since_1900) {
-        bool is_leap;
-        const seconds_t start = year_to_secs(since_1900, &is_leap);
+        const seconds_t start = rule_year_start(since_1900);
         add_candidate(start, first, last, candidates, capacity, count);
         add_candidate(start + 1, first, last, candidates, capacity, count);
         seconds_t to_daylight, to_standard;
         if (since_1900 <= last_since_1900) {
-            if (!rule_changes_in_year(zone, since_1900, &to_standard, &to_daylight))
+            if (!rule_changes_in_year(rules, since_1900, &to_standard, &to_daylight))
                 return false;
             add_candidate(to_daylight, first, last, candidates, capacity, count);
             add_candidate(to_standard, first, last, candidates, capacity, count);
@@ -502,16 +255,9 @@ const char* tz_read(const char* tz)
 const char* zone_name_read(const char* tz)
 {
     const char* s = tz_read(tz);
-    if (*s != ':') {
-        text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
-        const abbreviation_text name = get_name(&c);
-        const char next = char_at(&c, 0);
-        const bool utc_or_gmt =
-            name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);
-        if (c.at != 0 && (next == '+' || next == '-' || is_digit(next) || utc_or_gmt))
-            return nullptr;
-    }
-    return *s == ':' ? s + 1 : s;
+    if (*s == ':')
+        return s + 1;
+    return reads_as_tz_string(s) ? nullptr : s;
 }
 
 // Finds what musl reads for `tz` (null: TZ unset), whose file name
@@ -548,32 +294,43 @@ zone_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file
 // The rule string of `size` characters at `text`, with no file: what musl
 // reads where it maps none; false where musl reads past it.  Its
 // abbreviations are musl's own copies.
-bool use_rule_string(const char* text, int64_t size, zone_data* zone)
+bool use_tz_string(const char* text, int64_t size, zone_data* zone)
 {
     zone->source = source_tz_rule_string;
-    zone->abbreviations_inside = read_rule_string(text, size, zone);
+    zone->abbreviations_inside = read_tz_string(text, size, &zone->rules);
     return zone->abbreviations_inside;
 }
 
 // Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
-// it, whole, and as do_tzset reads it: a file that does not start with
-// "TZif", or is shorter than a header, is the rule string "UTC".
-// map_cannot_tell where musl would read outside the file (its answers then
-// cannot be told) or the file is over zone_file_read_limit; the layer's
-// own failure where its read fails.
-layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, zone_data* zone)
+// it, whole, and what do_tzset makes of it into *verdict: it rejects a
+// file that does not start with "TZif", or is shorter than a header; it
+// reads any other, and where it would read outside the file (or the file
+// is over zone_file_read_limit, or emptied since musl mapped it) that
+// cannot be told.  Fails where the layer's own read fails.
+layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, zone_data* zone,
+                               tzif_verdict* verdict)
 {
+    *verdict = tzif_unknown;
     if (file_size > zone_file_read_limit)
-        return layer_failure::map_cannot_tell;
+        return layer_failure::none;
     int64_t size = 0;
     const layer_failure failure = read_file_bytes(fd, bytes, file_size, &size);
-    if (failure != layer_failure::none)
+    if (failure != layer_failure::none || size == 0)
         return failure;
-    if (size == 0)
-        return layer_failure::map_cannot_tell; // emptied since musl mapped it
-    if (size >= tzif_header_size && memcmp(bytes->items, "TZif", 4) == 0)
-        return read_file(bytes->items, size, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
-    return use_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    if (size < tzif_header_size || memcmp(bytes->items, "TZif", 4) != 0)
+        *verdict = tzif_rejected;
+    else if (read_file(bytes->items, size, zone))
+        *verdict = tzif_read;
+    return layer_failure::none;
+}
+
+// The zone of a file musl mapped, by its verdict: "UTC" for a file it
+// rejects.
+layer_failure use_mapped_file(tzif_verdict verdict, zone_data* zone)
+{
+    if (verdict == tzif_rejected)
+        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    return verdict == tzif_read ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 // True if musl refuses the file `name` (zone_name_read) in a secure
@@ -603,12 +360,13 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
     int64_t file_size = 0;
     const char* rule_string = nullptr;
     if (find_musl_zone(tz, name, &fd, &file_size, &rule_string) == source_tz_rule_string)
-        return use_rule_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
+        return use_tz_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
                    ? layer_failure::none
                    : layer_failure::map_cannot_tell;
-    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone);
+    tzif_verdict verdict;
+    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
     close(fd);
-    return failure;
+    return failure != layer_failure::none ? failure : use_mapped_file(verdict, zone);
 }
 
 layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zone)
@@ -618,9 +376,11 @@ layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zo
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
-    if (file_size > 0)
-        return read_mapped_file(fd, file_size, bytes, zone);
-    return use_rule_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    if (file_size <= 0)
+        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
+    tzif_verdict verdict;
+    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
+    return failure != layer_failure::none ? failure : use_mapped_file(verdict, zone);
 }
 
 bool musl::abbreviations_readable(const zone_data& zone)
@@ -635,7 +395,7 @@ bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
         read.type_count = zone.types_read;
         tzif_widen_offsets(read, lowest, highest);
     }
-    const long offsets[] = {-zone.standard_west, -zone.daylight_west};
+    const long offsets[] = {-zone.rules.standard_west, -zone.rules.daylight_west};
     for (const long offset : offsets) {
         *lowest = offset < *lowest ? offset : *lowest;
         *highest = offset > *highest ? offset : *highest;
@@ -647,12 +407,12 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 {
     const tzif_table& file = zone.file;
     if (zone.source == source_tz_rule_string)
-        return rule_type_at(zone, instant, type);
+        return rule_type_at(zone.rules, instant, type);
     int type_index = 0;
     if (file.time_count > 0) {
-        const int64_t a = search(file, instant);
+        const int64_t a = scan_trans(file, instant);
         if (a == file.time_count - 1)
-            return rule_type_at(zone, instant, type);
+            return rule_type_at(zone.rules, instant, type);
         type_index = a == 0 && instant < tzif_time(file, 0) ? tzif_first_standard_type(file) : tzif_type_of(file, a);
     }
     *type = tzif_type(file, type_index);
@@ -662,7 +422,7 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
     if (zone.source == source_tz_rule_string)
-        return rule_type_at(zone, instant - 1, before) && rule_type_at(zone, instant, after);
+        return rule_type_at(zone.rules, instant - 1, before) && rule_type_at(zone.rules, instant, after);
     return tzif_types_around_inside(zone.file, instant, before, after) ||
            (type_at(zone, instant - 1, before) && type_at(zone, instant, after));
 }
@@ -674,16 +434,16 @@ count_result musl::candidates(const zone_data& zone, seconds_t first, seconds_t 
     bool told = true;
     const int64_t n = file.time_count;
     if (zone.source == source_tz_rule_string) {
-        told = add_rule_candidates(zone, first, last, found, capacity, &count);
+        told = add_rule_candidates(zone.rules, first, last, found, capacity, &count);
     } else if (zone.source == source_zone_file && n > 0) {
         // Its times in the window, and the rules from the last on (at
         // every instant, with one transition or in a table out of order).
         tzif_add_transitions(file, first, last, found, capacity, &count);
         const seconds_t final_transition = tzif_time(file, n - 1);
         if (!file.in_order || n == 1)
-            told = add_rule_candidates(zone, first, last, found, capacity, &count);
+            told = add_rule_candidates(zone.rules, first, last, found, capacity, &count);
         else if (last >= final_transition)
-            told = add_rule_candidates(zone, first > final_transition ? first : final_transition - 1, last, found,
+            told = add_rule_candidates(zone.rules, first > final_transition ? first : final_transition - 1, last, found,
                                        capacity, &count);
     }
     return told ? counted(count) : failed(layer_failure::map_cannot_tell);

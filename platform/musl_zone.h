@@ -6,18 +6,12 @@
 #ifndef MUSL_ZONE_H
 #define MUSL_ZONE_H
 
+#include "musl_tz_string.h"
 #include "tzif.h"
 #include "zone_reading.h"
 
 namespace posix_tz {
 namespace musl {
-
-// One of musl's two rules, as its getrule leaves it.
-struct tz_rule {
-    int form;        // 'M', 'J', or 0 for a day counted from 0
-    int numbers[3];  // Mm.w.d: month, week, weekday; Jn and n: the day, first
-    int time_of_day; // seconds, as musl's getoff reads them (int arithmetic)
-};
 
 struct zone_data {
     zone_source source; // source_zone_file or source_tz_rule_string where followed
@@ -28,14 +22,8 @@ struct zone_data {
     // any a transition names past them.
     int64_t types_read;
     // The rules past the file's table (its footer, or without one its
-    // types), or of a rule string: musl's __timezone, dst_off, __daylight
-    // and two rules, whose seconds west of UTC they are.
-    long standard_west;
-    long daylight_west;
-    bool daylight;
-    abbreviation_text standard_abbreviation,
-        daylight_abbreviation; // a rule string's at most six characters (musl's TZNAME_MAX)
-    tz_rule rule[2];
+    // types), or of a rule string.
+    tz_rules rules;
     // True where the load found every abbreviation musl may give, a
     // pointer into its file (tm_zone), inside the file: musl never reads
     // them itself.  False until then, and where the table cannot be told.

@@ -48,10 +48,18 @@ inline bool same_type(const zone_data_type& a, const zone_data_type& b)
 // Where a C library takes its answers from, as its reading finds.
 enum zone_source {
     source_unfollowed,     // not followed: the year is scanned
-    source_utc,            // UTC, with no data at all
+    source_utc,            // glibc's UTC, with no data at all (musl parses "UTC" instead)
     source_tz_rule_string, // TZ's own rule string, or a constant one: no file
     source_footer_alone,   // a zone file's footer alone: glibc dropped the table
     source_zone_file,      // a zone file, with the rules past its table
+};
+
+// What a C library makes of a zone file it opens.
+enum tzif_verdict {
+    tzif_read,     // it reads the file: the zone holds what it reads
+    tzif_rejected, // it rejects it: glibc reads TZ as a rule string, musl as "UTC"
+    tzif_unknown,  // neither can be told: more than the layer reads, glibc's counts read as
+                   // enormous sizes, musl's reads past the file
 };
 
 // Adds `instant` to the candidates if it lies in (first, last]: the first

@@ -23,7 +23,9 @@
 layer_failure load(const char* tz, seconds_t first_asked, zone_file_bytes* bytes, zone_data* data);
 
 // The same for the zone file at `fd`, as under a TZ naming it.  For the
-// tests.
+// tests.  Of a file the C library does not read as a zone file, glibc
+// reads TZ's name as a rule string, which the file does not tell
+// (map_cannot_tell); musl takes the rule string "UTC".
 //
 // In both loads, a file the layer cannot open is taken as one the C
 // library cannot open: its open is not told apart from the C library's.
@@ -64,10 +66,11 @@ count_result candidates(const zone_data& data, seconds_t first, seconds_t last, 
 seconds_t data_changes_at(const zone_data& data);
 
 // True if the answers come from TZ's own rule string (or one the C library
-// holds), read without a file: no file replaced between the C library's
-// reading and this one changes it, unless the layer cannot open or accept
-// a file TZ names that the C library read.  False for glibc's string
-// without rules, whose changes depend on "posixrules".
+// holds: musl's "UTC" for a name it maps no file for), read without a
+// file: no file replaced between the C library's reading and this one
+// changes it, unless the layer cannot open or accept a file TZ names that
+// the C library read.  False for glibc's string without rules, whose
+// changes depend on "posixrules".
 bool reads_tz_rule_string(const zone_data& data);
 
 // The largest leap-second correction of the data, in seconds: how far
