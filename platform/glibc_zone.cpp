@@ -38,6 +38,10 @@ namespace {
 // glibc's default zone directory, and its file for TZ unset.
 const char* const system_zone_directory = "/usr/share/zoneinfo";
 const char* const system_default_zone = "/etc/localtime";
+// glibc's UTC, where it finds no file for TZ unset: tzset_internal sets
+// both rules to "UTC" at offset 0 without parsing, which is what this
+// rule string parses to.
+const char* const utc_rule_string = "UTC0";
 
 // glibc's first guess in its search: half a Gregorian year, in seconds.
 const seconds_t half_year_guess = 15778476;
@@ -599,7 +603,7 @@ layer_failure glibc::load(const char* tz, seconds_t first_asked, zone_file_bytes
     if (verdict == tzif_read)
         use_zone_file(first_asked, zone);
     else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
-        zone->source = source_utc;
+        use_rule_string(utc_rule_string, bytes, zone);
     else if (verdict == tzif_rejected)
         use_rule_string(name, bytes, zone);
     return zone->source != source_unfollowed ? layer_failure::none : layer_failure::map_cannot_tell;
@@ -636,12 +640,10 @@ bool glibc::offset_range(const zone_data& zone, long* lowest, long* highest)
 
 bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
-    if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
-        return rule_type_at(rules_of(zone), instant, type);
     if (zone.source == source_zone_file)
         return file_type_at(zone, instant, type);
-    *type = {0, {"UTC", 3}}; // source_utc: loaded data is never source_unfollowed
-    return true;
+    // A rule string, or a footer alone.
+    return rule_type_at(rules_of(zone), instant, type);
 }
 
 bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
@@ -659,10 +661,8 @@ count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t
         return failed(layer_failure::c_library_data_changes);
     else if (zone.source == source_zone_file)
         told = add_file_candidates(zone, first, last, found, capacity, &count);
-    else if (zone.source == source_tz_rule_string || zone.source == source_footer_alone)
+    else // a rule string, or a footer alone
         told = add_rule_candidates(rules_of(zone), first, last, found, capacity, &count);
-    else if (zone.source == source_utc)
-        told = true;
     return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 

@@ -206,9 +206,9 @@ bool read_tz_string(const char* text, int64_t size, tz_rules* rules)
     return !c.outside;
 }
 
-bool reads_as_tz_string(const char* s)
+bool reads_as_tz_string(const char* s, int64_t size)
 {
-    text_cursor c = {s, static_cast<int64_t>(strlen(s)) + 1, 0, false};
+    text_cursor c = {s, size, 0, false};
     const abbreviation_text name = get_name(&c);
     const char next = char_at(&c, 0);
     const bool utc_or_gmt =
@@ -243,17 +243,18 @@ bool rule_changes_in_year(const tz_rules& rules, int64_t years_since_1900, secon
     return true;
 }
 
-bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
 {
-    *rule = 0;
-    if (!rules.daylight)
-        return true;
-    seconds_t to_daylight, to_standard;
-    if (!rule_changes_in_year(rules, rule_year_since_1900(instant), &to_standard, &to_daylight))
-        return false;
-    const bool daylight = to_daylight < to_standard ? instant >= to_daylight && instant < to_standard
-                                                    : !(instant >= to_standard && instant < to_daylight);
-    *rule = daylight ? 1 : 0;
+    bool daylight = false;
+    if (rules.daylight) {
+        seconds_t to_daylight, to_standard;
+        if (!rule_changes_in_year(rules, rule_year_since_1900(instant), &to_standard, &to_daylight))
+            return false;
+        daylight = to_daylight < to_standard ? instant >= to_daylight && instant < to_standard
+                                             : !(instant >= to_standard && instant < to_daylight);
+    }
+    *type = {daylight ? -rules.daylight_west : -rules.standard_west,
+             daylight ? rules.daylight_abbreviation : rules.standard_abbreviation};
     return true;
 }
 

@@ -39,10 +39,11 @@ struct tz_rules {
 // parses it; false where musl reads past them.
 bool read_tz_string(const char* text, int64_t size, tz_rules* rules);
 
-// True if musl's do_tzset parses TZ's value `s` as a rule string rather
-// than a file's name: its leading name is followed by a sign or a digit,
-// or is "UTC" or "GMT".
-bool reads_as_tz_string(const char* s);
+// True if musl's do_tzset parses the value it reads of TZ, `size`
+// characters at `s` with its '\0', as a rule string rather than a file's
+// name: its leading name is followed by a sign or a digit, or is "UTC" or
+// "GMT".
+bool reads_as_tz_string(const char* s, int64_t size);
 
 // musl counts a rule year, as tm_year does, in years since 1900: a
 // calendar year is 1900 more.
@@ -63,10 +64,10 @@ int64_t rule_year_since_1900(seconds_t instant);
 bool rule_changes_in_year(const tz_rules& rules, int64_t years_since_1900, seconds_t* to_standard,
                           seconds_t* to_daylight);
 
-// The rule in force at `instant` into *rule, 0 for standard time and 1 for
-// daylight time, as musl's __secs_to_zone compares the instant with the
-// changes of its rule year; false where rule_changes_in_year fails.
-bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule);
+// The rules' local time type at `instant`, as musl's __secs_to_zone gives
+// it, comparing the instant with the changes of its rule year; false where
+// rule_changes_in_year fails.
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type);
 
 } // namespace musl
 } // namespace posix_tz

@@ -173,17 +173,6 @@ bool read_file(const unsigned char* bytes, int64_t size, zone_data* zone)
     return true;
 }
 
-// The rules' answer at `instant`, as musl's __secs_to_zone gives it.
-bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
-{
-    int rule;
-    if (!rule_in_force(rules, instant, &rule))
-        return false;
-    *type = {rule == 1 ? -rules.daylight_west : -rules.standard_west,
-             rule == 1 ? rules.daylight_abbreviation : rules.standard_abbreviation};
-    return true;
-}
-
 // musl's scan_trans: the index of the transition its binary search ends
 // on (0 where none is at or before the instant, in a table in order).
 int64_t scan_trans(const tzif_table& file, seconds_t instant)
@@ -242,53 +231,49 @@ int64_t map_file(const char* path, int* fd)
     return 0;
 }
 
-// The value musl's do_tzset reads for TZ's value `tz` (null: unset).
-const char* tz_read(const char* tz)
+// The value musl's do_tzset reads for TZ's value `tz` (null: unset), and
+// its length into *length.
+const char* tz_read(const char* tz, size_t* length)
 {
     const char* s = tz != nullptr ? tz : "/etc/localtime";
-    return *s == '\0' || strlen(s) > longest_tz ? utc : s;
+    *length = *s != '\0' ? strlen(s) : 0;
+    if (*length == 0 || *length > longest_tz) {
+        *length = sizeof utc - 1;
+        return utc;
+    }
+    return s;
 }
 
-// The file name musl looks up for TZ's value `tz` (null: unset), its
-// leading ':' dropped; null where musl parses it as a rule string, by its
-// leading name and what follows it.
-const char* zone_name_read(const char* tz)
+// The file name musl looks up for the value `s` it reads (tz_read), of
+// `length` characters, its leading ':' dropped; null where musl parses it
+// as a rule string.
+const char* zone_name_read(const char* s, size_t length)
 {
-    const char* s = tz_read(tz);
     if (*s == ':')
         return s + 1;
-    return reads_as_tz_string(s) ? nullptr : s;
+    return reads_as_tz_string(s, static_cast<int64_t>(length) + 1) ? nullptr : s;
 }
 
-// Finds what musl reads for `tz` (null: TZ unset), whose file name
-// (zone_name_read) is `s`: opens the file it maps into *fd, its size in
-// *file_size, or sets *rule_string to the string it parses ("UTC" where it
-// maps no file for a name).
-zone_source find_musl_zone(const char* tz, const char* s, int* fd, int64_t* file_size, const char** rule_string)
+// Opens the file musl maps for the zone name `name` (zone_name_read): as
+// it is if it starts with '/' or '.', else the first found under its
+// search path.  Its size (above 0), open at *fd; 0 where it maps none.
+int64_t map_named_file(const char* name, int* fd)
 {
     *fd = -1;
-    *file_size = 0;
-    if (s == nullptr) {
-        *rule_string = tz_read(tz);
-        return source_tz_rule_string;
+    if (*name == '/' || *name == '.')
+        return map_file(name, fd);
+    if (strlen(name) > longest_zone_name || strchr(name, '.') != nullptr)
+        return 0;
+    static const char* const search_path[] = {"/usr/share/zoneinfo", "/share/zoneinfo", "/etc/zoneinfo"};
+    for (const char* dir : search_path) {
+        char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
+        if (!join_path(path, sizeof path, dir, name))
+            continue;
+        const int64_t size = map_file(path, fd);
+        if (size > 0)
+            return size;
     }
-    if (*s == '/' || *s == '.') {
-        *file_size = map_file(s, fd);
-    } else if (strlen(s) <= longest_zone_name && strchr(s, '.') == nullptr) {
-        static const char* const search_path[] = {"/usr/share/zoneinfo", "/share/zoneinfo", "/etc/zoneinfo"};
-        for (const char* dir : search_path) {
-            char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
-            if (!join_path(path, sizeof path, dir, s))
-                continue;
-            *file_size = map_file(path, fd);
-            if (*file_size > 0)
-                break;
-        }
-    }
-    if (*file_size > 0)
-        return source_zone_file;
-    *rule_string = utc;
-    return source_tz_rule_string;
+    return 0;
 }
 
 // The rule string of `size` characters at `text`, with no file: what musl
@@ -345,7 +330,9 @@ bool name_refused_in_secure_process(const char* name)
 
 bool musl::refuses_in_secure_process(const char* tz)
 {
-    return name_refused_in_secure_process(zone_name_read(tz));
+    size_t length;
+    const char* s = tz_read(tz, &length);
+    return name_refused_in_secure_process(zone_name_read(s, length));
 }
 
 layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone_data* zone)
@@ -353,16 +340,18 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
     *zone = zone_data();
     // A file musl refuses in a secure process is not followed.  (Asked
     // only for such names, as glibc's reading asks.)
-    const char* name = zone_name_read(tz);
+    size_t length;
+    const char* s = tz_read(tz, &length);
+    const char* name = zone_name_read(s, length);
     if (name_refused_in_secure_process(name) && process_is_secure())
         return layer_failure::map_cannot_tell;
-    int fd = -1;
-    int64_t file_size = 0;
-    const char* rule_string = nullptr;
-    if (find_musl_zone(tz, name, &fd, &file_size, &rule_string) == source_tz_rule_string)
-        return use_tz_string(rule_string, static_cast<int64_t>(strlen(rule_string)) + 1, zone)
-                   ? layer_failure::none
-                   : layer_failure::map_cannot_tell;
+    if (name == nullptr)
+        return use_tz_string(s, static_cast<int64_t>(length) + 1, zone) ? layer_failure::none
+                                                                        : layer_failure::map_cannot_tell;
+    int fd;
+    const int64_t file_size = map_named_file(name, &fd);
+    if (file_size == 0) // no file mapped: "UTC"
+        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
     tzif_verdict verdict;
     const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
     close(fd);

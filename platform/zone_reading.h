@@ -48,8 +48,7 @@ inline bool same_type(const zone_data_type& a, const zone_data_type& b)
 // Where a C library takes its answers from, as its reading finds.
 enum zone_source {
     source_unfollowed,     // not followed: the year is scanned
-    source_utc,            // glibc's UTC, with no data at all (musl parses "UTC" instead)
-    source_tz_rule_string, // TZ's own rule string, or a constant one: no file
+    source_tz_rule_string, // TZ's own rule string, or the C library's UTC: no file
     source_footer_alone,   // a zone file's footer alone: glibc dropped the table
     source_zone_file,      // a zone file, with the rules past its table
 };

@@ -65,12 +65,12 @@ count_result candidates(const zone_data& data, seconds_t first, seconds_t last, 
 // footer names a daylight time without rules.  musl's data never changes.
 seconds_t data_changes_at(const zone_data& data);
 
-// True if the answers come from TZ's own rule string (or one the C library
-// holds: musl's "UTC" for a name it maps no file for), read without a
-// file: no file replaced between the C library's reading and this one
-// changes it, unless the layer cannot open or accept a file TZ names that
-// the C library read.  False for glibc's string without rules, whose
-// changes depend on "posixrules".
+// True if the answers come from TZ's own rule string (or the UTC the C
+// library falls back on where it finds no file), read without a file: no
+// file replaced between the C library's reading and this one changes it,
+// unless the layer cannot open or accept a file TZ names that the C
+// library read.  False for glibc's string without rules, whose changes
+// depend on "posixrules".
 bool reads_tz_rule_string(const zone_data& data);
 
 // The largest leap-second correction of the data, in seconds: how far
