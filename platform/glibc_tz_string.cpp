@@ -108,13 +108,11 @@ bool read_name(const char** tz, tz_rule* rule)
             ++p;
         if (*p != '>' || p - start < 3)
             return false;
-        rule->name = start;
-        rule->name_length = static_cast<int>(p - start);
+        rule->name = {start, static_cast<int>(p - start)};
         *tz = p + 1;
         return true;
     }
-    rule->name = start;
-    rule->name_length = static_cast<int>(p - start);
+    rule->name = {start, static_cast<int>(p - start)};
     *tz = p;
     return true;
 }
@@ -280,15 +278,19 @@ bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
 
 } // namespace
 
+int64_t utc_year(seconds_t instant)
+{
+    return civil_from_days(floor_div(instant, seconds_per_day)).year;
+}
+
 void read_tz_string(const char* tz, tz_rules* rules)
 {
     *rules = tz_rules();
-    rules->rule[standard].name = rules->rule[daylight].name = "";
+    rules->rule[standard].name = rules->rule[daylight].name = {"", 0};
     if (!read_name(&tz, &rules->rule[standard]) || !read_offset(&tz, standard, rules))
         return;
     if (*tz == '\0') {
         rules->rule[daylight].name = rules->rule[standard].name;
-        rules->rule[daylight].name_length = rules->rule[standard].name_length;
         rules->rule[daylight].utc_offset = rules->rule[standard].utc_offset;
         return;
     }
@@ -339,7 +341,7 @@ bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
         if (kept.computed && instant >= kept.year_start && instant < kept.next_year_start)
             changes = &kept;
     if (changes == nullptr)
-        changes = changes_of_year(rules, civil_from_days(floor_div(instant, seconds_per_day)).year);
+        changes = changes_of_year(rules, utc_year(instant));
     if (changes == nullptr)
         return false;
     // glibc's test for the southern hemisphere: daylight time across the

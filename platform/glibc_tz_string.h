@@ -7,6 +7,7 @@
 #define GLIBC_TZ_STRING_H
 
 #include "civil_time.h"
+#include "zone_reading.h"
 
 namespace posix_tz {
 namespace glibc {
@@ -16,8 +17,7 @@ namespace glibc {
 // the date daylight time starts; rule 1 daylight time's name and offset
 // and the date it ends.
 struct tz_rule {
-    const char* name; // not ended by '\0': name_length characters
-    int name_length;
+    abbreviation_text name;
     int date_form;                            // julian_0, julian_1 or month_week_day below
     unsigned short month, week, weekday, day; // Mm.w.d; Jn and n use day
     long time_of_day;                         // seconds after midnight on the day, may be negative or past 24 h
@@ -60,6 +60,9 @@ void read_tz_string(const char* tz, tz_rules* rules);
 // ends after a standard time, or has a ',' with text after it, which no
 // name or offset holds.  True where only read_tz_string can tell.
 bool tz_string_may_want_default_rules(const char* tz);
+
+// The UTC year of `instant`: glibc computes a rule's changes by it.
+int64_t utc_year(seconds_t instant);
 
 // The instants at which glibc's two rules take effect in `year`, a year of
 // UTC, as glibc's compute_change computes them; false where glibc cannot (a

@@ -346,11 +346,6 @@ void use_rule_string(const char* tz, zone_file_bytes* bytes, zone_data* zone)
         zone->source = source_unfollowed;
 }
 
-int64_t utc_year(seconds_t instant)
-{
-    return civil_from_days(floor_div(instant, seconds_per_day)).year;
-}
-
 // Past the last transition, __tzfile_compute converts an instant to a UTC
 // date first (__offtime); past an int's years it cannot, and a file then
 // keeps its last type.
@@ -371,6 +366,8 @@ bool utc_year_fits_tm(seconds_t instant)
 int64_t tzfile_search(const tzif_table& file, seconds_t instant)
 {
     const int64_t n = file.time_count;
+    // In a table in order, every way of searching finds the same index;
+    // only out of order does glibc's own way matter.
     if (file.in_order)
         return tzif_first_time_after(file, instant);
     int64_t low = 0;
@@ -413,7 +410,7 @@ bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type
     int rule;
     if (!rule_in_force(rules, instant, &rule))
         return false;
-    *type = {rules.rule[rule].utc_offset, {rules.rule[rule].name, rules.rule[rule].name_length}};
+    *type = {rules.rule[rule].utc_offset, rules.rule[rule].name};
     return true;
 }
 
@@ -451,8 +448,7 @@ bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last,
     // Two rules of one local time type: it never changes.
     const tz_rule& standard = rules.rule[0];
     const tz_rule& daylight = rules.rule[1];
-    if (same_type({standard.utc_offset, {standard.name, standard.name_length}},
-                  {daylight.utc_offset, {daylight.name, daylight.name_length}}))
+    if (same_type({standard.utc_offset, standard.name}, {daylight.utc_offset, daylight.name}))
         return true;
     for (int64_t year = utc_year(first); year <= utc_year(last); ++year) {
         seconds_t to_standard, to_daylight;
@@ -501,7 +497,8 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
 // time without rules, asks now, of the zone data as it stands, whether
 // glibc will take "posixrules" (glibc asks at its first conversion past
 // the last transition, and that first conversion is at `first_asked`).
-// True if it does.
+// True if the footer wants the default rules, whether glibc then takes
+// "posixrules" or not.
 bool ask_footer_defaults(seconds_t first_asked, zone_data* zone)
 {
     // Without transitions glibc never reads past the table.  First asked
@@ -632,7 +629,8 @@ bool glibc::abbreviations_readable(const zone_data&)
 bool glibc::offset_range(const zone_data& zone, long* lowest, long* highest)
 {
     // A rule string's offsets need not be read: glibc caps them at
-    // 24:59:59 each way.
+    // 24:59:59 each way, and a daylight offset left out at the standard's
+    // and an hour, within the window's least margin.
     if (zone.source == source_zone_file)
         tzif_widen_offsets(zone.file, lowest, highest);
     return true;
@@ -648,9 +646,12 @@ bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* ty
 
 bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    if (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after))
-        return true;
-    return type_at(zone, instant - 1, before) && type_at(zone, instant, after);
+    if (zone.source != source_zone_file) {
+        const tz_rules& rules = rules_of(zone);
+        return rule_type_at(rules, instant - 1, before) && rule_type_at(rules, instant, after);
+    }
+    return tzif_types_around_inside(zone.file, instant, before, after) ||
+           (type_at(zone, instant - 1, before) && type_at(zone, instant, after));
 }
 
 count_result glibc::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)

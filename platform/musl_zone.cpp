@@ -196,7 +196,9 @@ int64_t scan_trans(const tzif_table& file, seconds_t instant)
 bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
                          int* count)
 {
-    if (!rules.daylight)
+    // Two rules of one local time type: it never changes.
+    if (!rules.daylight || same_type({-rules.standard_west, rules.standard_abbreviation},
+                                     {-rules.daylight_west, rules.daylight_abbreviation}))
         return true;
     const int64_t last_since_1900 = rule_year_since_1900(last);
     for (int64_t since_1900 = rule_year_since_1900(first); since_1900 <= last_since_1900 + 1; ++since_1900) {
@@ -290,8 +292,8 @@ bool use_tz_string(const char* text, int64_t size, zone_data* zone)
 // it, whole, and what do_tzset makes of it into *verdict: it rejects a
 // file that does not start with "TZif", or is shorter than a header; it
 // reads any other, and where it would read outside the file (or the file
-// is over zone_file_read_limit, or emptied since musl mapped it) that
-// cannot be told.  Fails where the layer's own read fails.
+// is over zone_file_read_limit, or shorter than its size) that cannot be
+// told.  Fails where the layer's own read fails.
 layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes, zone_data* zone,
                                tzif_verdict* verdict)
 {
@@ -300,7 +302,8 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
         return layer_failure::none;
     int64_t size = 0;
     const layer_failure failure = read_file_bytes(fd, bytes, file_size, &size);
-    if (failure != layer_failure::none || size == 0)
+    // A file shorter than its size: changed while the layer read it.
+    if (failure != layer_failure::none || size < file_size)
         return failure;
     if (size < tzif_header_size || memcmp(bytes->items, "TZif", 4) != 0)
         *verdict = tzif_rejected;
@@ -410,7 +413,7 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    if (zone.source == source_tz_rule_string)
+    if (zone.source != source_zone_file)
         return rule_type_at(zone.rules, instant - 1, before) && rule_type_at(zone.rules, instant, after);
     return tzif_types_around_inside(zone.file, instant, before, after) ||
            (type_at(zone, instant - 1, before) && type_at(zone, instant, after));

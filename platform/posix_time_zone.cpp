@@ -58,7 +58,8 @@ const int room_on_stack = 16;
 // (2^31 years each way); within half of that, it need not be asked.
 const year_t years_surely_converted = year_t(1) << 30;
 
-// True if `instant`'s year lies within years_surely_converted of 1970.
+// True if `instant` lies within years_surely_converted years of 366 days
+// of 1970: a few more calendar years than that, well inside the int.
 bool surely_converted(seconds_t instant)
 {
     const int64_t years = floor_div(instant, seconds_per_day) / 366;

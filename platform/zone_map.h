@@ -78,8 +78,10 @@ count_result map_changes(const zone_map& map, seconds_t first, seconds_t last, s
                          int capacity);
 
 // Widens [*lowest, *highest] to hold every UTC offset the map's data can
-// give beyond 24:59:59 either way (glibc's reading leaves out its rule
-// strings', which it caps there); false where it cannot tell.
+// give, but for glibc's rule strings': glibc caps an offset at 24:59:59
+// each way, and a daylight offset left out is the standard's and an hour,
+// so theirs lie within 26 hours, the window's least margin.  False where
+// it cannot tell.
 bool map_offset_range(const zone_map& map, long* lowest, long* highest);
 
 // The first instant at which a conversion would change the C library's

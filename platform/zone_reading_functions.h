@@ -42,7 +42,9 @@ bool refuses_in_secure_process(const char* tz);
 bool abbreviations_readable(const zone_data& data);
 
 // Widens [*lowest, *highest] to hold every UTC offset the data can give
-// (glibc's leaves out its rule strings', which it caps at 24:59:59);
+// (glibc's leaves out its rule strings', which lie within 26 hours: it
+// caps an offset at 24:59:59, and a daylight offset left out is the
+// standard's and an hour);
 // false where it cannot tell.
 bool offset_range(const zone_data& data, long* lowest, long* highest);
 
