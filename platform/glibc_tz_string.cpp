@@ -25,8 +25,8 @@ const unsigned longest_offset_seconds = 59;
 
 // glibc's default: a change at 02:00, and the United States' rules.
 const long default_time_of_day = 2 * seconds_per_hour;
-const tz_rule us_start = {nullptr, 0, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
-const tz_rule us_end = {nullptr, 0, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_start = {{nullptr, 0}, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_end = {{nullptr, 0}, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
 
 bool is_digit(char c)
 {

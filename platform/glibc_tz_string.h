@@ -1,7 +1,7 @@
 // POSIX TZ rule strings ("EST5EDT,M3.2.0,M11.1.0") as glibc reads them, in
 // time/tzset.c of glibc 2.36 to 2.43, defaults and quirks included: they say
 // where glibc's offset can change when TZ is a rule string or a zone file's
-// footer.  glibc's alone: musl reads them otherwise (musl_zone.cpp).  The
+// footer.  glibc's alone: musl reads them otherwise (musl_tz_string.h).  The
 // offsets themselves are always asked of the C library.
 #ifndef GLIBC_TZ_STRING_H
 #define GLIBC_TZ_STRING_H
@@ -72,9 +72,10 @@ int64_t utc_year(seconds_t instant);
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
 // The rule in force at `instant` into *rule, 0 for standard time and 1 for
-// daylight time, by the comparison of glibc's __tz_compute of the instant
-// with the changes of its UTC year; false where
-// rule_changes_in_year fails.
+// daylight time, as glibc's __tz_compute sets tm_isdst, comparing the
+// instant with the changes of its UTC year (it then gives that rule's name
+// and offset; musl's __secs_to_zone gives the type at once, and so does
+// musl_tz_string.h); false where rule_changes_in_year fails.
 bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule);
 
 } // namespace glibc

@@ -290,6 +290,8 @@ layer_failure read_named_zone_file(const char* name, zone_file_bytes* bytes, zon
     return failure;
 }
 
+// strcmp and a prefix test, by hand: each function the program imports
+// costs it a symbol lookup at start-up.
 bool same_text(const char* a, const char* b)
 {
     while (*a != '\0' && *a == *b)
@@ -338,7 +340,7 @@ bool takes_posixrules(zone_file_bytes* bytes)
 // difference between the string's offsets and the file's; that is not
 // followed here, and the year is scanned.  Without that file, the string
 // has the default rules.
-void use_rule_string(const char* tz, zone_file_bytes* bytes, zone_data* zone)
+void use_tz_string(const char* tz, zone_file_bytes* bytes, zone_data* zone)
 {
     zone->rule_string = tz;
     zone->source = source_tz_rule_string;
@@ -487,7 +489,7 @@ bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last,
     if (zone.rule_string != nullptr && last >= final_transition) {
         if (zone.footer_takes_posixrules)
             return false;
-        const seconds_t from = first > final_transition ? first : final_transition - 1;
+        const seconds_t from = first >= final_transition ? first : final_transition - 1;
         return add_rule_candidates(rules_of(zone), from, last, candidates, capacity, count);
     }
     return true;
@@ -600,9 +602,9 @@ layer_failure glibc::load(const char* tz, seconds_t first_asked, zone_file_bytes
     if (verdict == tzif_read)
         use_zone_file(first_asked, zone);
     else if (verdict == tzif_rejected && (*name == '\0' || same_text(name, system_default_zone)))
-        use_rule_string(utc_rule_string, bytes, zone);
+        use_tz_string(utc_rule_string, bytes, zone);
     else if (verdict == tzif_rejected)
-        use_rule_string(name, bytes, zone);
+        use_tz_string(name, bytes, zone);
     return zone->source != source_unfollowed ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 

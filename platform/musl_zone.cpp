@@ -29,6 +29,8 @@
 // musl_tz_string.h.
 #include "musl_zone.h"
 
+// musl's program is static: its string functions cost no symbol lookup at
+// start-up, as glibc's imports would (glibc_zone.cpp writes its own).
 #include <string.h>
 
 #include <fcntl.h>
@@ -77,7 +79,7 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
 // The table of the file: false where musl would read outside the file (its
 // counts past its end or wrapping, a type outside it).
 // An abbreviation outside it musl never reads itself: it hands it out, as
-// tm_zone, and the map goes on without it, but zone->abbreviations_inside
+// tm_zone, and the map goes on without it, but zone->abbreviations_readable
 // stays false, as it does wherever the table cannot be told.
 bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
@@ -119,7 +121,7 @@ bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
         outside = outside || !name_inside(file, last_nul, type);
     for (int64_t i = 0; i < c.time; ++i)
         outside = outside || !name_inside(file, last_nul, file.type_indexes[i]);
-    zone->abbreviations_inside = !outside;
+    zone->abbreviations_readable = !outside;
     file.in_order = tzif_times_in_order(file);
     return true;
 }
@@ -155,7 +157,7 @@ void rules_from_types(zone_data* zone)
 }
 
 // The data block and the rules of the file, as musl's do_tzset reads them.
-bool read_file(const unsigned char* bytes, int64_t size, zone_data* zone)
+bool read_tzif(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
     zone->source = source_zone_file;
     if (!read_table(bytes, size, zone))
@@ -214,6 +216,26 @@ bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last,
         }
     }
     return true;
+}
+
+// The instants at which musl's answer from the file can change in
+// (first, last]: its transitions there, and the rules' from the last on
+// (at every instant, with one transition or in a table out of order).
+bool add_file_candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* candidates, int capacity,
+                         int* count)
+{
+    const tzif_table& file = zone.file;
+    const int64_t n = file.time_count;
+    if (n == 0)
+        return true;
+    tzif_add_transitions(file, first, last, candidates, capacity, count);
+    const seconds_t final_transition = tzif_time(file, n - 1);
+    if (!file.in_order || n == 1)
+        return add_rule_candidates(zone.rules, first, last, candidates, capacity, count);
+    if (last < final_transition)
+        return true;
+    const seconds_t from = first >= final_transition ? first : final_transition - 1;
+    return add_rule_candidates(zone.rules, from, last, candidates, capacity, count);
 }
 
 // Opens `path` as musl's __map_file maps it: the size of a regular file
@@ -284,8 +306,8 @@ int64_t map_named_file(const char* name, int* fd)
 bool use_tz_string(const char* text, int64_t size, zone_data* zone)
 {
     zone->source = source_tz_rule_string;
-    zone->abbreviations_inside = read_tz_string(text, size, &zone->rules);
-    return zone->abbreviations_inside;
+    zone->abbreviations_readable = true;
+    return read_tz_string(text, size, &zone->rules);
 }
 
 // Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
@@ -307,7 +329,7 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
         return failure;
     if (size < tzif_header_size || memcmp(bytes->items, "TZif", 4) != 0)
         *verdict = tzif_rejected;
-    else if (read_file(bytes->items, size, zone))
+    else if (read_tzif(bytes->items, size, zone))
         *verdict = tzif_read;
     return layer_failure::none;
 }
@@ -346,8 +368,10 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
     size_t length;
     const char* s = tz_read(tz, &length);
     const char* name = zone_name_read(s, length);
-    if (name_refused_in_secure_process(name) && process_is_secure())
+    if (name_refused_in_secure_process(name) && process_is_secure()) {
+        zone->abbreviations_readable = true; // musl maps no file: "UTC"
         return layer_failure::map_cannot_tell;
+    }
     if (name == nullptr)
         return use_tz_string(s, static_cast<int64_t>(length) + 1, zone) ? layer_failure::none
                                                                         : layer_failure::map_cannot_tell;
@@ -377,7 +401,7 @@ layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zo
 
 bool musl::abbreviations_readable(const zone_data& zone)
 {
-    return zone.abbreviations_inside;
+    return zone.abbreviations_readable;
 }
 
 bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
@@ -421,23 +445,12 @@ bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type
 
 count_result musl::candidates(const zone_data& zone, seconds_t first, seconds_t last, seconds_t* found, int capacity)
 {
-    const tzif_table& file = zone.file;
     int count = 0;
-    bool told = true;
-    const int64_t n = file.time_count;
-    if (zone.source == source_tz_rule_string) {
+    bool told = false;
+    if (zone.source == source_zone_file)
+        told = add_file_candidates(zone, first, last, found, capacity, &count);
+    else // a rule string
         told = add_rule_candidates(zone.rules, first, last, found, capacity, &count);
-    } else if (zone.source == source_zone_file && n > 0) {
-        // Its times in the window, and the rules from the last on (at
-        // every instant, with one transition or in a table out of order).
-        tzif_add_transitions(file, first, last, found, capacity, &count);
-        const seconds_t final_transition = tzif_time(file, n - 1);
-        if (!file.in_order || n == 1)
-            told = add_rule_candidates(zone.rules, first, last, found, capacity, &count);
-        else if (last >= final_transition)
-            told = add_rule_candidates(zone.rules, first > final_transition ? first : final_transition - 1, last, found,
-                                       capacity, &count);
-    }
     return told ? counted(count) : failed(layer_failure::map_cannot_tell);
 }
 

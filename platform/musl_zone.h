@@ -24,10 +24,11 @@ struct zone_data {
     // The rules past the file's table (its footer, or without one its
     // types), or of a rule string.
     tz_rules rules;
-    // True where the load found every abbreviation musl may give, a
-    // pointer into its file (tm_zone), inside the file: musl never reads
-    // them itself.  False until then, and where the table cannot be told.
-    bool abbreviations_inside;
+    // True where every abbreviation musl may give (tm_zone) can be read:
+    // its own copies, of a rule string or "UTC", or pointers into its file
+    // that the load found inside the file, which musl never reads itself.
+    // False until then, and where the table cannot be told.
+    bool abbreviations_readable;
 };
 
 #include "zone_reading_functions.h"

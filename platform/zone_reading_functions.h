@@ -6,9 +6,9 @@
 //
 // `zone_data` holds what the C library read, as it read it: it points into
 // the zone file's bytes that load read, into TZ's value in the environment
-// (a rule string), or into constant text; every query below is const,
-// reads nothing but memory, and is asked only of data whose load
-// succeeded.
+// (a rule string), or into constant text; every query below is const and
+// reads nothing but memory, and all but abbreviations_readable are asked
+// only of data whose load succeeded.
 
 // What the C library reads for TZ's value `tz` (null: TZ unset), as it
 // resolves the name, and as its data stands once its first conversion has
@@ -38,7 +38,8 @@ bool refuses_in_secure_process(const char* tz);
 
 // True if the abbreviations the C library gives (tm_zone) can be read,
 // whether the load succeeded or not: glibc's always, its own copies;
-// musl's only where the load found each inside the data it maps.
+// musl's where they are its own copies (a rule string, "UTC"), or the
+// load found each inside the file it maps.
 bool abbreviations_readable(const zone_data& data);
 
 // Widens [*lowest, *highest] to hold every UTC offset the data can give

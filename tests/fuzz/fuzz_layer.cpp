@@ -82,7 +82,7 @@ void check_map(std::int64_t first, std::int64_t last)
 // file's bytes is reported.
 void read_musl_names(const posix_tz::musl::zone_data& zone)
 {
-    if (zone.source != posix_tz::source_zone_file || !zone.abbreviations_inside)
+    if (zone.source != posix_tz::source_zone_file || !zone.abbreviations_readable)
         return;
     const posix_tz::tzif_table& file = zone.file;
     const std::int64_t counted = file.type_count > 0 ? file.type_count : 1;
