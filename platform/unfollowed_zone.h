@@ -1,5 +1,7 @@
 // The reading of a C library whose zone data is not followed: it tells
-// nothing, and every year is scanned.  Its loads fail, its queries too.
+// nothing, and every year is scanned.  Its loads fail; of the queries on
+// its data the map asks only abbreviations_readable: true, the C
+// library's own names.
 #ifndef UNFOLLOWED_ZONE_H
 #define UNFOLLOWED_ZONE_H
 
