@@ -334,7 +334,7 @@ bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_sta
     return true;
 }
 
-bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
 {
     const year_changes* changes = nullptr;
     for (const year_changes& kept : rules.kept)
@@ -346,10 +346,13 @@ bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule)
         return false;
     // glibc's test for the southern hemisphere: daylight time across the
     // new year.
+    bool daylight_time;
     if (changes->to_daylight > changes->to_standard)
-        *rule = instant < changes->to_standard || instant >= changes->to_daylight ? daylight : standard;
+        daylight_time = instant < changes->to_standard || instant >= changes->to_daylight;
     else
-        *rule = instant >= changes->to_daylight && instant < changes->to_standard ? daylight : standard;
+        daylight_time = instant >= changes->to_daylight && instant < changes->to_standard;
+    const tz_rule& rule = rules.rule[daylight_time ? daylight : standard];
+    *type = {rule.utc_offset, rule.name};
     return true;
 }
 

@@ -37,11 +37,12 @@ struct year_changes {
     seconds_t to_standard, to_daylight;
 };
 
-// Years whose changes are kept: a window and the years around it that a
-// record asks about, each in the slot of its year modulo this.  (glibc
-// keeps one, the year its rules were last computed for; here more, as the
-// layer asks about several in turn.)
-const int years_kept = 4;
+// Years whose changes are kept, each in the slot of its year modulo this:
+// a record's questions go back and forth between its year and the years on
+// either side.  (glibc keeps one, the year its rules were last computed
+// for; with one or two here, each of those years would be computed again
+// and again.)
+const int years_kept = 3;
 
 struct tz_rules {
     tz_rule rule[2]; // standard, daylight
@@ -71,12 +72,10 @@ int64_t utc_year(seconds_t instant);
 // on the years asked before).
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
-// The rule in force at `instant` into *rule, 0 for standard time and 1 for
-// daylight time, as glibc's __tz_compute sets tm_isdst, comparing the
-// instant with the changes of its UTC year (it then gives that rule's name
-// and offset; musl's __secs_to_zone gives the type at once, and so does
-// musl_tz_string.h); false where rule_changes_in_year fails.
-bool rule_in_force(const tz_rules& rules, seconds_t instant, int* rule);
+// The rules' type at `instant`, as glibc's __tz_compute gives it: the name
+// and offset of the rule in force by the changes of the instant's UTC year;
+// false where rule_changes_in_year fails.
+bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type);
 
 } // namespace glibc
 } // namespace posix_tz

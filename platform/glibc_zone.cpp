@@ -406,16 +406,6 @@ int64_t tzfile_search(const tzif_table& file, seconds_t instant)
     return high;
 }
 
-// The rules' type at `instant`, as __tz_compute gives it.
-bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type)
-{
-    int rule;
-    if (!rule_in_force(rules, instant, &rule))
-        return false;
-    *type = {rules.rule[rule].utc_offset, rules.rule[rule].name};
-    return true;
-}
-
 // The file's type at `instant`, as __tzfile_compute gives it: the first
 // standard-time type before the first transition, the footer's rules (or
 // the last type) from the last on, the type its search finds between.
@@ -648,11 +638,7 @@ bool glibc::type_at(const zone_data& zone, seconds_t instant, zone_data_type* ty
 
 bool glibc::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    if (zone.source != source_zone_file) {
-        const tz_rules& rules = rules_of(zone);
-        return rule_type_at(rules, instant - 1, before) && rule_type_at(rules, instant, after);
-    }
-    return tzif_types_around_inside(zone.file, instant, before, after) ||
+    return (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after)) ||
            (type_at(zone, instant - 1, before) && type_at(zone, instant, after));
 }
 

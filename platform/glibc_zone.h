@@ -22,10 +22,11 @@ struct zone_data {
     const char* rule_string;
     // Its rules: parsed at load for a TZ rule string, and for a footer
     // first asked past the table or that may want the default rules; else
-    // when a question first reaches them
-    // (most years of a zone file are before its footer's, and the parse
-    // costs about 1,800 instructions).  A memo of the text above; it reads
-    // no file.
+    // when a question first reaches them, as glibc parses a footer only at
+    // a conversion past the last transition (__tzfile_compute; musl parses
+    // it at load).  Most years of a zone file are before its footer's, and
+    // the parse costs about 1,800 instructions.  A memo of the text above;
+    // it reads no file.
     mutable bool rules_parsed;
     mutable tz_rules rules;
     // Known at load, where the footer names a daylight time without rules:
