@@ -179,6 +179,12 @@ bool read_tzif(const unsigned char* bytes, int64_t size, zone_data* zone)
 // on (0 where none is at or before the instant, in a table in order).
 int64_t scan_trans(const tzif_table& file, seconds_t instant)
 {
+    // In a table in order, every way of searching finds the same index;
+    // only out of order does musl's own way matter.
+    if (file.in_order) {
+        const int64_t after = tzif_first_time_after(file, instant);
+        return after > 0 ? after - 1 : 0;
+    }
     int64_t a = 0;
     for (int64_t n = file.time_count; n > 1;) {
         const int64_t m = a + n / 2;
@@ -421,9 +427,9 @@ bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
 
 bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
-    const tzif_table& file = zone.file;
-    if (zone.source == source_tz_rule_string)
+    if (zone.source != source_zone_file) // a rule string
         return rule_type_at(zone.rules, instant, type);
+    const tzif_table& file = zone.file;
     int type_index = 0;
     if (file.time_count > 0) {
         const int64_t a = scan_trans(file, instant);
@@ -437,9 +443,7 @@ bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* typ
 
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)
 {
-    if (zone.source != source_zone_file)
-        return rule_type_at(zone.rules, instant - 1, before) && rule_type_at(zone.rules, instant, after);
-    return tzif_types_around_inside(zone.file, instant, before, after) ||
+    return (zone.source == source_zone_file && tzif_types_around_inside(zone.file, instant, before, after)) ||
            (type_at(zone, instant - 1, before) && type_at(zone, instant, after));
 }
 

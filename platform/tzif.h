@@ -86,8 +86,8 @@ void tzif_widen_offsets(const tzif_table& table, long* lowest, long* highest);
 int tzif_first_standard_type(const tzif_table& table);
 
 // The index of the first transition after `instant` (time_count where
-// none is), in a table in order (the transitions in a window below;
-// glibc's reading's own search).
+// none is), in a table in order (the transitions in a window below, and
+// each reading's search of such a table).
 int64_t tzif_first_time_after(const tzif_table& table, seconds_t instant);
 
 // The types at the second before `instant` and at it, found by one
