@@ -362,7 +362,7 @@ def cases():
                          ("daylight offset unreadable", "XST5XDT+,M3.2.0,M11.1.0")):
         c.append(("rule string, " + what, string, {}, 3600, [utc(2026, 1, 15), utc(2026, 4, 11), utc(2026, 12, 14)],
                   DAY))
-    # Rule strings at the edges of what glibc takes (hostile_test.cpp runs
+    # Rule strings at the edges of what glibc takes (hostile_test.py runs
     # the program under each).  Not "EST5EDT,M13.1.0,M11.1.0": glibc reads
     # a 13th month outside its month table, which is not followed, and the
     # year is scanned (docs/linux-conventions.md).

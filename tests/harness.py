@@ -172,10 +172,24 @@ class Probe:
 
     def compare_with_scan(self, tz, instants):
         """(exit status, output) of comparing the record with the scanned
-        one at `instants` under TZ=tz: (0, "") where they agree."""
-        env = dict(self.env if self.env is not None else os.environ, TZ=tz)
-        r = self.run(["--compare-with-scan", *map(str, instants)], env=env, check=False)
+        one at `instants` under TZ=tz (None: TZ unset): (0, "") where they
+        agree."""
+        r = self.run(["--compare-with-scan", *map(str, instants)], env=self.env_with_tz(tz), check=False)
         return r.returncode, r.stdout
+
+    def c_library_dies(self, tz):
+        """The signal that kills the C library itself when it converts the
+        time now under TZ=tz (None: TZ unset), asked of its localtime_r
+        without the layer; 0 where it lives."""
+        r = self.run(["--c-library-now"], env=self.env_with_tz(tz), check=False)
+        return -r.returncode if r.returncode < 0 else 0
+
+    def env_with_tz(self, tz):
+        """The probe's environment with TZ=tz, or without TZ if tz is None."""
+        env = {k: v for k, v in (self.env if self.env is not None else os.environ).items() if k != "TZ"}
+        if tz is not None:
+            env["TZ"] = tz
+        return env
 
 
 def queries_text(queries):

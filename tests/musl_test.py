@@ -1,7 +1,7 @@
 """The program built on musl, Alpine's C library: a static program whose
 report comes from musl's own view of local time.
 
-Usage: musl_test.py SOURCE_DIR BUILD_DIR GLIBC_TZ_PROBE REPORT_TEST HOSTILE_TEST
+Usage: musl_test.py SOURCE_DIR BUILD_DIR GLIBC_TZ_PROBE REPORT_TEST
 
 Builds the musl preset under BUILD_DIR/musl, then checks that the program
 is static, runs the every-zone sweep with the musl probe (1970-2037), the
@@ -31,7 +31,7 @@ from tzif_files import tzif
 
 DAY = 86400
 
-SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST, HOSTILE_TEST = sys.argv[1:6]
+SOURCE, BUILD, GLIBC_PROBE, REPORT_TEST = sys.argv[1:5]
 TREE = os.path.join(BUILD, "musl")
 PROGRAM = os.path.join(TREE, "time_zone_report")
 PROBE = os.path.join(TREE, "tz_probe")
@@ -55,7 +55,8 @@ class MuslBuild(unittest.TestCase):
 
     def test_process_tests(self):
         env = dict(os.environ, TIME_ZONE_REPORT=PROGRAM, TZ_PROBE=PROBE)
-        for command in ([REPORT_TEST, "--gtest_filter=Command.*"], [HOSTILE_TEST]):
+        for command in ([REPORT_TEST, "--gtest_filter=Command.*"],
+                        [sys.executable, os.path.join(HERE, "hostile_test.py"), PROBE, PROGRAM]):
             with self.subTest(command=command[0]):
                 r = subprocess.run(command, env=env, capture_output=True, text=True)
                 self.assertEqual(r.returncode, 0, r.stdout[-3000:])

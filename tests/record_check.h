@@ -1,5 +1,5 @@
-// What every record must satisfy whatever the zone, for the tests that
-// cannot know the zone's rules: the hostile table and the fuzz target.
+// What every record must satisfy whatever the zone, for the fuzz target,
+// which cannot know the zone's rules.
 #ifndef TESTS_RECORD_CHECK_H
 #define TESTS_RECORD_CHECK_H
 

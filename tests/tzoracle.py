@@ -179,21 +179,21 @@ def first_instant_rule(year):
 RULE_RANGES = [(0, 0), (1, 12), (0, 6), (1, 5), (0, 23), (0, 59), (0, 59), (0, 0)]
 
 
-def check_rules(record):
-    """None if the status and the two rules fit together, else what is
-    wrong; the rule of tests/record_check.cpp's check_rules: status 1 or 2
-    with both rules set and every member in range (RULE_RANGES), status 0
-    or -1 with both rules zero, no other status."""
-    if record.status in (1, 2):
-        for rule in (record.daylight, record.standard):
+def check_rules(status, daylight, standard):
+    """None if the status and the two rules (each in record order) fit
+    together, else what is wrong; the rule of tests/record_check.cpp's
+    check_rules: status 1 or 2 with both rules set and every member in range
+    (RULE_RANGES), status 0 or -1 with both rules zero, no other status."""
+    if status in (1, 2):
+        for rule in (daylight, standard):
             if any(not lo <= v <= hi for v, (lo, hi) in zip(rule, RULE_RANGES)):
-                return "status %d with a rule out of range" % record.status
+                return "status %d with a rule out of range" % status
         return None
-    if record.status in (0, -1):
-        if any(record.rules()):
-            return "status %d with a rule set" % record.status
+    if status in (0, -1):
+        if any(daylight + standard):
+            return "status %d with a rule set" % status
         return None
-    return "status %d" % record.status
+    return "status %d" % status
 
 
 def rule_changes(year_changes, offset_start, standard):
@@ -231,7 +231,7 @@ def judge(record, year_changes, year, offset_now, offset_start):
     biases (standard the lowest offset, DaylightBias from the highest), and
     each rule, evaluated as Windows does on the exact offsets, against the
     change it must show."""
-    problem = check_rules(record)
+    problem = check_rules(record.status, record.daylight, record.standard)
     if problem is not None:
         return "bad", problem
     offsets = {offset_start} | {c[2] for c in year_changes}
@@ -359,7 +359,7 @@ def judge_weeks(record, year_changes, year, offset_start, month_changes):
     weekday in its month's last week.  Returns (problem or None, how many
     rules another year judged, how many no year could judge)."""
     offsets = {offset_start} | {c[2] for c in year_changes}
-    if not year_changes or check_rules(record) is not None:
+    if not year_changes or check_rules(record.status, record.daylight, record.standard) is not None:
         return None, 0, 0
     standard, daylight = min(offsets), max(offsets)
     into, out = rule_changes(year_changes, offset_start, standard)
