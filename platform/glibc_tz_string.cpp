@@ -24,7 +24,7 @@ const unsigned longest_offset_minutes = 59;
 const unsigned longest_offset_seconds = 59;
 
 // glibc's default: a change at 02:00, and the United States' rules.
-const long default_time_of_day = 2 * seconds_per_hour;
+const int default_time_of_day = static_cast<int>(2 * seconds_per_hour); // 02:00
 const tz_rule us_start = {{nullptr, 0}, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
 const tz_rule us_end = {{nullptr, 0}, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
 
@@ -93,7 +93,7 @@ int scan_clock(const char* p, unsigned short* hours, unsigned short* minutes, un
 
 // glibc's parse_tzname: three or more letters, or three or more letters,
 // digits and signs between '<' and '>'.
-bool read_name(const char** tz, tz_rule* rule)
+bool parse_tzname(const char** tz, tz_rule* rule)
 {
     const char* start = *tz;
     const char* p = start;
@@ -119,7 +119,7 @@ bool read_name(const char** tz, tz_rule* rule)
 
 // glibc's parse_offset: [+-]hh[:mm[:ss]], west of UTC when unsigned or
 // '+'.  A daylight offset that cannot be read is an hour ahead of standard.
-bool read_offset(const char** tz, int which, tz_rules* rules)
+bool parse_offset(const char** tz, int which, tz_rules* rules)
 {
     const char* p = *tz;
     if (which == standard && *p != '+' && *p != '-' && !is_digit(*p))
@@ -147,7 +147,7 @@ bool read_offset(const char** tz, int which, tz_rules* rules)
 
 // glibc's parse_rule: ",date[/time]", where a missing date is the
 // default's.  What was set before a failure stays set, as in glibc.
-bool read_rule(const char** tz, int which, tz_rules* rules)
+bool parse_rule(const char** tz, int which, tz_rules* rules)
 {
     tz_rule* r = &rules->rule[which];
     const char* p = *tz;
@@ -201,7 +201,9 @@ bool read_rule(const char** tz, int which, tz_rules* rules)
         int consumed = 0;
         scan_clock(p, &hours, &minutes, &seconds, &consumed);
         p += consumed;
-        r->time_of_day = (negative ? -1 : 1) * (hours * seconds_per_hour + minutes * seconds_per_minute + seconds);
+        // glibc's int: at most 65535 hours and change, well inside one.
+        r->time_of_day =
+            static_cast<int>((negative ? -1 : 1) * (hours * seconds_per_hour + minutes * seconds_per_minute + seconds));
     } else {
         r->time_of_day = default_time_of_day;
     }
@@ -217,7 +219,7 @@ const unsigned short days_before_month[2][13] = {
 };
 
 // glibc's compute_change: the instant `rule` takes effect in `year`.
-bool rule_change(const tz_rule& rule, int64_t year, seconds_t* change)
+bool compute_change(const tz_rule& rule, int64_t year, seconds_t* change)
 {
     // glibc caches a change by year, and a rule that was never read whole
     // starts with the cache claiming year 0: what it gives then depends
@@ -287,19 +289,19 @@ void read_tz_string(const char* tz, tz_rules* rules)
 {
     *rules = tz_rules();
     rules->rule[standard].name = rules->rule[daylight].name = {"", 0};
-    if (!read_name(&tz, &rules->rule[standard]) || !read_offset(&tz, standard, rules))
+    if (!parse_tzname(&tz, &rules->rule[standard]) || !parse_offset(&tz, standard, rules))
         return;
     if (*tz == '\0') {
         rules->rule[daylight].name = rules->rule[standard].name;
         rules->rule[daylight].utc_offset = rules->rule[standard].utc_offset;
         return;
     }
-    if (read_name(&tz, &rules->rule[daylight])) {
-        read_offset(&tz, daylight, rules);
+    if (parse_tzname(&tz, &rules->rule[daylight])) {
+        parse_offset(&tz, daylight, rules);
         rules->wants_default_rules = *tz == '\0' || (tz[0] == ',' && tz[1] == '\0');
     }
-    if (read_rule(&tz, standard, rules))
-        read_rule(&tz, daylight, rules);
+    if (parse_rule(&tz, standard, rules))
+        parse_rule(&tz, daylight, rules);
 }
 
 namespace {
@@ -312,8 +314,8 @@ const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
     year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
     if (slot.computed && slot.year == year)
         return &slot;
-    slot.computed = rule_change(rules.rule[standard], year, &slot.to_daylight) &&
-                    rule_change(rules.rule[daylight], year, &slot.to_standard);
+    slot.computed = compute_change(rules.rule[standard], year, &slot.to_daylight) &&
+                    compute_change(rules.rule[daylight], year, &slot.to_standard);
     if (!slot.computed)
         return nullptr;
     slot.year = year;

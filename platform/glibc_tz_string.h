@@ -20,7 +20,7 @@ struct tz_rule {
     abbreviation_text name;
     int date_form;                            // julian_0, julian_1 or month_week_day below
     unsigned short month, week, weekday, day; // Mm.w.d; Jn and n use day
-    long time_of_day;                         // seconds after midnight on the day, may be negative or past 24 h
+    int time_of_day;                          // seconds after midnight on the day, may be negative or past 24 h
     long utc_offset;                          // seconds east of UTC
     bool complete;                            // the date was read whole; a rule cut short keeps what glibc kept
 };
@@ -37,11 +37,11 @@ struct year_changes {
     seconds_t to_standard, to_daylight;
 };
 
-// Years whose changes are kept, each in the slot of its year modulo this:
-// a record's questions go back and forth between its year and the years on
-// either side.  (glibc keeps one, the year its rules were last computed
-// for; with one or two here, each of those years would be computed again
-// and again.)
+// Years whose changes are kept, each in the slot of its year (as an
+// unsigned number) modulo this: a record's questions go back and forth
+// between its year and the years on either side.  (glibc keeps one, the
+// year its rules were last computed for; with one or two here, each of
+// those years would be computed again and again.)
 const int years_kept = 3;
 
 struct tz_rules {

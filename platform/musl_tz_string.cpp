@@ -86,12 +86,12 @@ int get_offset(text_cursor* c)
 void get_rule(text_cursor* c, tz_rule* rule)
 {
     const char form = char_at(c, 0);
-    rule->form = form;
+    rule->date_form = form;
     if (form != 'M') {
         if (form == 'J')
             ++c->at;
         else
-            rule->form = 0;
+            rule->date_form = 0;
         rule->numbers[0] = get_int(c);
     } else {
         for (int i = 0; i < 3; ++i) {
@@ -155,9 +155,9 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
     static const int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const bool is_leap = is_leap_year(years_since_1900 + year_t(1900));
     seconds_t t = rule_year_start(years_since_1900);
-    if (rule.form != 'M') {
+    if (rule.date_form != 'M') {
         unsigned x = static_cast<unsigned>(rule.numbers[0]);
-        if (rule.form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
+        if (rule.date_form == 'J' && (static_cast<int>(x) < 60 || !is_leap))
             --x;
         t += static_cast<int>(86400u * x);
     } else {
@@ -186,10 +186,10 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
 bool read_tz_string(const char* text, int64_t size, tz_rules* rules)
 {
     text_cursor c = {text, size, 0, false};
-    rules->standard_abbreviation = get_name(&c);
+    rules->standard_name = get_name(&c);
     rules->standard_west = get_offset(&c);
-    rules->daylight_abbreviation = get_name(&c);
-    rules->daylight = rules->daylight_abbreviation.length > 0;
+    rules->daylight_name = get_name(&c);
+    rules->daylight = rules->daylight_name.length > 0;
     if (rules->daylight) {
         const char next = char_at(&c, 0);
         if (next == '+' || next == '-' || is_digit(next))
@@ -254,7 +254,7 @@ bool rule_type_at(const tz_rules& rules, seconds_t instant, zone_data_type* type
                                              : !(instant >= to_standard && instant < to_daylight);
     }
     *type = {daylight ? -rules.daylight_west : -rules.standard_west,
-             daylight ? rules.daylight_abbreviation : rules.standard_abbreviation};
+             daylight ? rules.daylight_name : rules.standard_name};
     return true;
 }
 

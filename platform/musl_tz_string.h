@@ -15,10 +15,10 @@ namespace posix_tz {
 namespace musl {
 
 // One of musl's two rules, r0 or r1, an int[5] as its getrule leaves it:
-// the form, three numbers, the time.  Names and offsets musl keeps apart
-// from them (tz_rules).
+// the date's form, three numbers, the time.  Names and offsets musl keeps
+// apart from them (tz_rules).
 struct tz_rule {
-    int form;        // 'M', 'J', or 0 for a day counted from 0
+    int date_form;   // 'M', 'J', or 0 for a day counted from 0
     int numbers[3];  // Mm.w.d: month, week, weekday; Jn and n: the day, first
     int time_of_day; // seconds, as musl's getoff reads them (int arithmetic)
 };
@@ -31,7 +31,7 @@ struct tz_rules {
     long standard_west;
     long daylight_west;
     bool daylight;
-    abbreviation_text standard_abbreviation, daylight_abbreviation;
+    abbreviation_text standard_name, daylight_name;
     tz_rule rule[2];
 };
 

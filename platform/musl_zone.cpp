@@ -49,6 +49,10 @@ const size_t longest_tz = 4096 + 1;
 
 const char utc[] = "UTC";
 
+// musl's search path for a zone name, and its file for TZ unset.
+const char* const zone_search_path[] = {"/usr/share/zoneinfo", "/share/zoneinfo", "/etc/zoneinfo"};
+const char* const system_default_zone = "/etc/localtime";
+
 // True if the name of `type` ends inside the file: at or before the last
 // '\0' of the names, which run to the file's end.
 bool name_inside(const tzif_table& file, int64_t last_nul, int64_t type)
@@ -138,20 +142,20 @@ void rules_from_types(zone_data* zone)
     for (int type = 0; type < file.type_count; ++type) {
         const uint32_t offset = tzif_be32(file.types + tzif_type_size * type);
         if (!tzif_is_dst(file, type) && !standard_found) {
-            rules.standard_abbreviation = tzif_abbreviation(file, type);
+            rules.standard_name = tzif_abbreviation(file, type);
             rules.standard_west = static_cast<long>(0u - offset);
             standard_found = true;
         }
         if (tzif_is_dst(file, type) && !rules.daylight) {
-            rules.daylight_abbreviation = tzif_abbreviation(file, type);
+            rules.daylight_name = tzif_abbreviation(file, type);
             rules.daylight_west = static_cast<int>(0u - offset);
             rules.daylight = true;
         }
     }
     if (!standard_found)
-        rules.standard_abbreviation = rules.daylight ? rules.daylight_abbreviation : abbreviation_text{utc, 3};
+        rules.standard_name = rules.daylight ? rules.daylight_name : abbreviation_text{utc, 3};
     if (!rules.daylight) {
-        rules.daylight_abbreviation = rules.standard_abbreviation;
+        rules.daylight_name = rules.standard_name;
         rules.daylight_west = static_cast<int>(rules.standard_west);
     }
 }
@@ -159,7 +163,6 @@ void rules_from_types(zone_data* zone)
 // The data block and the rules of the file, as musl's do_tzset reads them.
 bool read_tzif(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
-    zone->source = source_zone_file;
     if (!read_table(bytes, size, zone))
         return false;
     if (bytes[size - 1] == '\n') {
@@ -169,9 +172,12 @@ bool read_tzif(const unsigned char* bytes, int64_t size, zone_data* zone)
         if (start < 0)
             return false;
         const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
-        return read_tz_string(footer, size - (start + 1), &zone->rules);
+        if (!read_tz_string(footer, size - (start + 1), &zone->rules))
+            return false;
+    } else {
+        rules_from_types(zone);
     }
-    rules_from_types(zone);
+    zone->source = source_zone_file;
     return true;
 }
 
@@ -198,6 +204,24 @@ int64_t scan_trans(const tzif_table& file, seconds_t instant)
     return a;
 }
 
+// The file's type at `instant`, as __secs_to_zone gives it: type 0
+// without transitions, the first standard-time type before the first, the
+// rules from the last on (everywhere with one), the type scan_trans finds
+// between.
+bool file_type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
+{
+    const tzif_table& file = zone.file;
+    int type_index = 0;
+    if (file.time_count > 0) {
+        const int64_t a = scan_trans(file, instant);
+        if (a == file.time_count - 1)
+            return rule_type_at(zone.rules, instant, type);
+        type_index = a == 0 && instant < tzif_time(file, 0) ? tzif_first_standard_type(file) : tzif_type_of(file, a);
+    }
+    *type = tzif_type(file, type_index);
+    return true;
+}
+
 // Where the rules' answer can change in (first, last]: each rule year's
 // two changes, and its first second and the one after, where musl's
 // guess of the year may move.
@@ -205,8 +229,8 @@ bool add_rule_candidates(const tz_rules& rules, seconds_t first, seconds_t last,
                          int* count)
 {
     // Two rules of one local time type: it never changes.
-    if (!rules.daylight || same_type({-rules.standard_west, rules.standard_abbreviation},
-                                     {-rules.daylight_west, rules.daylight_abbreviation}))
+    if (!rules.daylight ||
+        same_type({-rules.standard_west, rules.standard_name}, {-rules.daylight_west, rules.daylight_name}))
         return true;
     const int64_t last_since_1900 = rule_year_since_1900(last);
     for (int64_t since_1900 = rule_year_since_1900(first); since_1900 <= last_since_1900 + 1; ++since_1900) {
@@ -265,7 +289,7 @@ int64_t map_file(const char* path, int* fd)
 // its length into *length.
 const char* tz_read(const char* tz, size_t* length)
 {
-    const char* s = tz != nullptr ? tz : "/etc/localtime";
+    const char* s = tz != nullptr ? tz : system_default_zone;
     *length = *s != '\0' ? strlen(s) : 0;
     if (*length == 0 || *length > longest_tz) {
         *length = sizeof utc - 1;
@@ -294,8 +318,7 @@ int64_t map_named_file(const char* name, int* fd)
         return map_file(name, fd);
     if (strlen(name) > longest_zone_name || strchr(name, '.') != nullptr)
         return 0;
-    static const char* const search_path[] = {"/usr/share/zoneinfo", "/share/zoneinfo", "/etc/zoneinfo"};
-    for (const char* dir : search_path) {
+    for (const char* dir : zone_search_path) {
         char path[sizeof "/usr/share/zoneinfo/" + longest_zone_name];
         if (!join_path(path, sizeof path, dir, name))
             continue;
@@ -307,13 +330,12 @@ int64_t map_named_file(const char* name, int* fd)
 }
 
 // The rule string of `size` characters at `text`, with no file: what musl
-// reads where it maps none; false where musl reads past it.  Its
+// reads where it maps none; not followed where musl reads past it.  Its
 // abbreviations are musl's own copies.
-bool use_tz_string(const char* text, int64_t size, zone_data* zone)
+void use_tz_string(const char* text, int64_t size, zone_data* zone)
 {
-    zone->source = source_tz_rule_string;
+    zone->source = read_tz_string(text, size, &zone->rules) ? source_tz_rule_string : source_unfollowed;
     zone->abbreviations_readable = true;
-    return read_tz_string(text, size, &zone->rules);
 }
 
 // Reads the file at `fd`, of `file_size` bytes (above 0), as musl maps
@@ -340,20 +362,38 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
     return layer_failure::none;
 }
 
+// Maps and reads the file musl maps for the zone name `name`
+// (zone_name_read): what musl makes of it into *verdict (tzif_rejected
+// where it maps none: it takes "UTC" then too).  Fails with the layer's own
+// failure to read it.
+layer_failure read_named_file(const char* name, zone_file_bytes* bytes, zone_data* zone, tzif_verdict* verdict)
+{
+    *verdict = tzif_rejected;
+    int fd;
+    const int64_t file_size = map_named_file(name, &fd);
+    if (file_size == 0)
+        return layer_failure::none;
+    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, verdict);
+    close(fd);
+    return failure;
+}
+
 // The zone of a file musl mapped, by its verdict: "UTC" for a file it
-// rejects.
-layer_failure use_mapped_file(tzif_verdict verdict, zone_data* zone)
+// rejects (or none mapped); the file it reads (read_tzif); else not
+// followed.
+void use_mapped_file(tzif_verdict verdict, zone_data* zone)
 {
     if (verdict == tzif_rejected)
-        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
-    return verdict == tzif_read ? layer_failure::none : layer_failure::map_cannot_tell;
+        use_tz_string(utc, sizeof utc, zone);
+    else if (verdict == tzif_unknown)
+        zone->source = source_unfollowed;
 }
 
 // True if musl refuses the file `name` (zone_name_read) in a secure
 // process.
 bool name_refused_in_secure_process(const char* name)
 {
-    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, "/etc/localtime") != 0;
+    return name != nullptr && (*name == '/' || *name == '.') && strcmp(name, system_default_zone) != 0;
 }
 
 } // namespace
@@ -378,17 +418,16 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
         zone->abbreviations_readable = true; // musl maps no file: "UTC"
         return layer_failure::map_cannot_tell;
     }
-    if (name == nullptr)
-        return use_tz_string(s, static_cast<int64_t>(length) + 1, zone) ? layer_failure::none
-                                                                        : layer_failure::map_cannot_tell;
-    int fd;
-    const int64_t file_size = map_named_file(name, &fd);
-    if (file_size == 0) // no file mapped: "UTC"
-        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
-    tzif_verdict verdict;
-    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
-    close(fd);
-    return failure != layer_failure::none ? failure : use_mapped_file(verdict, zone);
+    if (name == nullptr) {
+        use_tz_string(s, static_cast<int64_t>(length) + 1, zone);
+    } else {
+        tzif_verdict verdict;
+        const layer_failure failure = read_named_file(name, bytes, zone, &verdict);
+        if (failure != layer_failure::none)
+            return failure;
+        use_mapped_file(verdict, zone);
+    }
+    return zone->source != source_unfollowed ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zone)
@@ -398,11 +437,16 @@ layer_failure musl::load_from_file(int fd, zone_file_bytes* bytes, zone_data* zo
     // leaves the zone "UTC".
     bool is_directory = false;
     const int64_t file_size = regular_file_size(fd, &is_directory);
-    if (file_size <= 0)
-        return use_tz_string(utc, sizeof utc, zone) ? layer_failure::none : layer_failure::map_cannot_tell;
-    tzif_verdict verdict;
-    const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
-    return failure != layer_failure::none ? failure : use_mapped_file(verdict, zone);
+    if (file_size <= 0) {
+        use_tz_string(utc, sizeof utc, zone);
+    } else {
+        tzif_verdict verdict;
+        const layer_failure failure = read_mapped_file(fd, file_size, bytes, zone, &verdict);
+        if (failure != layer_failure::none)
+            return failure;
+        use_mapped_file(verdict, zone);
+    }
+    return zone->source != source_unfollowed ? layer_failure::none : layer_failure::map_cannot_tell;
 }
 
 bool musl::abbreviations_readable(const zone_data& zone)
@@ -427,18 +471,10 @@ bool musl::offset_range(const zone_data& zone, long* lowest, long* highest)
 
 bool musl::type_at(const zone_data& zone, seconds_t instant, zone_data_type* type)
 {
-    if (zone.source != source_zone_file) // a rule string
-        return rule_type_at(zone.rules, instant, type);
-    const tzif_table& file = zone.file;
-    int type_index = 0;
-    if (file.time_count > 0) {
-        const int64_t a = scan_trans(file, instant);
-        if (a == file.time_count - 1)
-            return rule_type_at(zone.rules, instant, type);
-        type_index = a == 0 && instant < tzif_time(file, 0) ? tzif_first_standard_type(file) : tzif_type_of(file, a);
-    }
-    *type = tzif_type(file, type_index);
-    return true;
+    if (zone.source == source_zone_file)
+        return file_type_at(zone, instant, type);
+    // A rule string.
+    return rule_type_at(zone.rules, instant, type);
 }
 
 bool musl::types_around(const zone_data& zone, seconds_t instant, zone_data_type* before, zone_data_type* after)

@@ -18,8 +18,8 @@ struct zone_data {
     // The data block musl reads of the file it maps, with source_zone_file,
     // its abbreviations read up to the file's end (names_end).
     tzif_table file;
-    // The types musl may read: those the header counts (or type 0) and
-    // any a transition names past them.
+    // How many types from the first musl may read: those the header counts
+    // (or type 0), and up to the highest a transition names past them.
     int64_t types_read;
     // The rules past the file's table (its footer, or without one its
     // types), or of a rule string.

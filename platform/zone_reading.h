@@ -56,9 +56,11 @@ enum zone_source {
 // What a C library makes of a zone file it opens.
 enum tzif_verdict {
     tzif_read,     // it reads the file: the zone holds what it reads
-    tzif_rejected, // it rejects it: glibc reads TZ as a rule string, musl as "UTC"
-    tzif_unknown,  // neither can be told: more than the layer reads, glibc's counts read as
-                   // enormous sizes, musl's reads past the file
+    tzif_rejected, // it rejects it: glibc reads TZ as a rule string (UTC where the name is
+                   // /etc/localtime or empty), musl takes "UTC"
+    tzif_unknown,  // neither can be told: more than the layer reads, a file that is not
+                   // regular (glibc's), glibc's counts read as enormous sizes or no types,
+                   // musl's reads past the file, a file shorter than its size (musl's)
 };
 
 // Adds `instant` to the candidates if it lies in (first, last]: the first

@@ -69,7 +69,8 @@ count_result candidates(const zone_data& data, seconds_t first, seconds_t last, 
 seconds_t data_changes_at(const zone_data& data);
 
 // True if the answers come from TZ's own rule string (or the UTC the C
-// library falls back on where it finds no file), read without a file: no
+// library falls back on where it finds no file or rejects the one it
+// finds), read without a file: no
 // file replaced between the C library's reading and this one changes it,
 // unless the layer cannot open or accept a file TZ names that the C
 // library read.  False for glibc's string without rules, whose changes
