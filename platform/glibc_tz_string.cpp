@@ -25,8 +25,8 @@ const unsigned longest_offset_seconds = 59;
 
 // glibc's default: a change at 02:00, and the United States' rules.
 const int default_time_of_day = static_cast<int>(2 * seconds_per_hour); // 02:00
-const tz_rule us_start = {{nullptr, 0}, month_week_day, 3, 2, 0, 0, default_time_of_day, 0, true};
-const tz_rule us_end = {{nullptr, 0}, month_week_day, 11, 1, 0, 0, default_time_of_day, 0, true};
+const tz_rule us_start = {{nullptr, 0}, month_week_day, 3, 2, 0, default_time_of_day, 0, true};
+const tz_rule us_end = {{nullptr, 0}, month_week_day, 11, 1, 0, default_time_of_day, 0, true};
 
 bool is_digit(char c)
 {
@@ -167,7 +167,7 @@ bool parse_rule(const char** tz, int which, tz_rules* rules)
         r->day = static_cast<unsigned short>(day);
     } else if (*p == 'M') {
         r->date_form = month_week_day;
-        unsigned short* parts[] = {&r->month, &r->week, &r->weekday};
+        unsigned short* parts[] = {&r->month, &r->week, &r->day};
         const char* at = p + 1;
         for (int i = 0; i < 3; ++i) {
             if (i > 0 && *at++ != '.')
@@ -176,7 +176,7 @@ bool parse_rule(const char** tz, int which, tz_rules* rules)
             if (at == nullptr)
                 return false;
         }
-        if (r->month < 1 || r->month > 12 || r->week < 1 || r->week > 5 || r->weekday > 6)
+        if (r->month < 1 || r->month > 12 || r->week < 1 || r->week > 5 || r->day > 6)
             return false;
         p = at;
     } else if (*p == '\0') {
@@ -184,7 +184,7 @@ bool parse_rule(const char** tz, int which, tz_rules* rules)
         r->date_form = usual.date_form;
         r->month = usual.month;
         r->week = usual.week;
-        r->weekday = usual.weekday;
+        r->day = usual.day;
     } else {
         return false;
     }
@@ -261,7 +261,7 @@ bool compute_change(const tz_rule& rule, int64_t year, seconds_t* change)
                                 7;
         if (first_weekday < 0)
             first_weekday += 7;
-        int64_t day = rule.weekday - first_weekday;
+        int64_t day = rule.day - first_weekday;
         if (day < 0)
             day += 7;
         const int64_t days_in_month = month_start[1] - month_start[0];
@@ -276,6 +276,24 @@ bool compute_change(const tz_rule& rule, int64_t year, seconds_t* change)
     }
     *change = t - rule.utc_offset + rule.time_of_day;
     return true;
+}
+
+// The changes of `year`, computed once while the year keeps its slot, as
+// glibc's compute_change keeps the last year's; null where glibc cannot
+// compute them.
+const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
+{
+    year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
+    if (slot.computed && slot.year == year)
+        return &slot;
+    slot.computed = compute_change(rules.rule[standard], year, &slot.to_daylight) &&
+                    compute_change(rules.rule[daylight], year, &slot.to_standard);
+    if (!slot.computed)
+        return nullptr;
+    slot.year = year;
+    slot.year_start = days_from_civil(year, 1, 1) * seconds_per_day;
+    slot.next_year_start = days_from_civil(year + 1, 1, 1) * seconds_per_day;
+    return &slot;
 }
 
 } // namespace
@@ -303,28 +321,6 @@ void read_tz_string(const char* tz, tz_rules* rules)
     if (parse_rule(&tz, standard, rules))
         parse_rule(&tz, daylight, rules);
 }
-
-namespace {
-
-// The changes of `year`, computed once while the year keeps its slot, as
-// glibc's compute_change keeps the last year's;
-// null where glibc cannot compute them.
-const year_changes* changes_of_year(const tz_rules& rules, int64_t year)
-{
-    year_changes& slot = rules.kept[static_cast<uint64_t>(year) % years_kept];
-    if (slot.computed && slot.year == year)
-        return &slot;
-    slot.computed = compute_change(rules.rule[standard], year, &slot.to_daylight) &&
-                    compute_change(rules.rule[daylight], year, &slot.to_standard);
-    if (!slot.computed)
-        return nullptr;
-    slot.year = year;
-    slot.year_start = days_from_civil(year, 1, 1) * seconds_per_day;
-    slot.next_year_start = days_from_civil(year + 1, 1, 1) * seconds_per_day;
-    return &slot;
-}
-
-} // namespace
 
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight)
 {

@@ -18,11 +18,11 @@ namespace glibc {
 // and the date it ends.
 struct tz_rule {
     abbreviation_text name;
-    int date_form;                            // julian_0, julian_1 or month_week_day below
-    unsigned short month, week, weekday, day; // Mm.w.d; Jn and n use day
-    int time_of_day;                          // seconds after midnight on the day, may be negative or past 24 h
-    long utc_offset;                          // seconds east of UTC
-    bool complete;                            // the date was read whole; a rule cut short keeps what glibc kept
+    int date_form;                   // julian_0, julian_1 or month_week_day below
+    unsigned short month, week, day; // Mm.w.d, d the weekday; Jn and n, the day
+    int time_of_day;                 // seconds after midnight on the day, may be negative or past 24 h
+    long utc_offset;                 // seconds east of UTC
+    bool complete;                   // the date was read whole; a rule cut short keeps what glibc kept
 };
 
 const int julian_0 = 0;       // "n": days from 1 January, 0-365, leap days counted
@@ -68,8 +68,8 @@ int64_t utc_year(seconds_t instant);
 // The instants at which glibc's two rules take effect in `year`, a year of
 // UTC, as glibc's compute_change computes them; false where glibc cannot (a
 // year beyond its int, a month outside 1-12, which glibc looks up outside
-// its table, or year 0 for a rule not read whole, where glibc's answer depends
-// on the years asked before).
+// its table, or year 0 for a rule not read whole, where glibc's answer may
+// depend on the years asked before).
 bool rule_changes_in_year(const tz_rules& rules, int64_t year, seconds_t* to_standard, seconds_t* to_daylight);
 
 // The rules' type at `instant`, as glibc's __tz_compute gives it: the name

@@ -49,7 +49,7 @@ bool is_digit(char c)
 }
 
 // musl's getint: decimal digits into an unsigned, wrapping, read as int.
-int get_int(text_cursor* c)
+int getint(text_cursor* c)
 {
     unsigned x = 0;
     for (char d = char_at(c, 0); is_digit(d); d = char_at(c, 0)) {
@@ -61,7 +61,7 @@ int get_int(text_cursor* c)
 
 // musl's getoff: [+-]hh[:mm[:ss]] in seconds, in int arithmetic (wrapping
 // here, where musl's overflow is undefined).
-int get_offset(text_cursor* c)
+int getoff(text_cursor* c)
 {
     bool negative = false;
     const char sign = char_at(c, 0);
@@ -69,13 +69,13 @@ int get_offset(text_cursor* c)
         negative = sign == '-';
         ++c->at;
     }
-    unsigned offset = 3600u * static_cast<unsigned>(get_int(c));
+    unsigned offset = 3600u * static_cast<unsigned>(getint(c));
     if (char_at(c, 0) == ':') {
         ++c->at;
-        offset += 60u * static_cast<unsigned>(get_int(c));
+        offset += 60u * static_cast<unsigned>(getint(c));
         if (char_at(c, 0) == ':') {
             ++c->at;
-            offset += static_cast<unsigned>(get_int(c));
+            offset += static_cast<unsigned>(getint(c));
         }
     }
     return static_cast<int>(negative ? 0u - offset : offset);
@@ -83,7 +83,7 @@ int get_offset(text_cursor* c)
 
 // musl's getrule: "Mm.w.d", "Jn" or "n", then "/time".  Between the
 // numbers of Mm.w.d it skips one character, whatever it is.
-void get_rule(text_cursor* c, tz_rule* rule)
+void getrule(text_cursor* c, tz_rule* rule)
 {
     const char form = char_at(c, 0);
     rule->date_form = form;
@@ -92,16 +92,16 @@ void get_rule(text_cursor* c, tz_rule* rule)
             ++c->at;
         else
             rule->date_form = 0;
-        rule->numbers[0] = get_int(c);
+        rule->numbers[0] = getint(c);
     } else {
         for (int i = 0; i < 3; ++i) {
             ++c->at;
-            rule->numbers[i] = get_int(c);
+            rule->numbers[i] = getint(c);
         }
     }
     if (char_at(c, 0) == '/') {
         ++c->at;
-        rule->time_of_day = get_offset(c);
+        rule->time_of_day = getoff(c);
     } else {
         rule->time_of_day = default_time_of_day;
     }
@@ -109,7 +109,7 @@ void get_rule(text_cursor* c, tz_rule* rule)
 
 // musl's getname: letters, or anything up to '>' after '<'; it keeps the
 // first six characters.
-abbreviation_text get_name(text_cursor* c)
+abbreviation_text getname(text_cursor* c)
 {
     int64_t i = 0;
     abbreviation_text name;
@@ -139,7 +139,7 @@ int wrapping_sum(int a, int b)
 
 // musl's days_in_month: the days of `month` (1-12), February's by the
 // year's leap flag.
-int musl_days_in_month(int month, bool is_leap)
+int days_in_month(int month, bool is_leap)
 {
     if (month == 2)
         return 28 + (is_leap ? 1 : 0);
@@ -173,7 +173,7 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
         int days = wrapping_sum(weekday, -first_weekday);
         if (days < 0)
             days += 7;
-        if (week == 5 && wrapping_sum(days, 28) >= musl_days_in_month(month, is_leap))
+        if (week == 5 && wrapping_sum(days, 28) >= days_in_month(month, is_leap))
             week = 4;
         t += static_cast<int>(86400u * (static_cast<unsigned>(days) + 7u * (static_cast<unsigned>(week) - 1u)));
     }
@@ -186,14 +186,14 @@ bool rule_to_secs(const tz_rule& rule, int years_since_1900, seconds_t* change)
 bool read_tz_string(const char* text, int64_t size, tz_rules* rules)
 {
     text_cursor c = {text, size, 0, false};
-    rules->standard_name = get_name(&c);
-    rules->standard_west = get_offset(&c);
-    rules->daylight_name = get_name(&c);
+    rules->standard_name = getname(&c);
+    rules->standard_west = getoff(&c);
+    rules->daylight_name = getname(&c);
     rules->daylight = rules->daylight_name.length > 0;
     if (rules->daylight) {
         const char next = char_at(&c, 0);
         if (next == '+' || next == '-' || is_digit(next))
-            rules->daylight_west = get_offset(&c);
+            rules->daylight_west = getoff(&c);
         else // musl's dst_off is an int
             rules->daylight_west = static_cast<int>(static_cast<uint32_t>(rules->standard_west - 3600));
     } else {
@@ -201,7 +201,7 @@ bool read_tz_string(const char* text, int64_t size, tz_rules* rules)
     }
     for (int i = 0; i < 2 && char_at(&c, 0) == ','; ++i) {
         ++c.at;
-        get_rule(&c, &rules->rule[i]);
+        getrule(&c, &rules->rule[i]);
     }
     return !c.outside;
 }
@@ -209,7 +209,7 @@ bool read_tz_string(const char* text, int64_t size, tz_rules* rules)
 bool reads_as_tz_string(const char* s, int64_t size)
 {
     text_cursor c = {s, size, 0, false};
-    const abbreviation_text name = get_name(&c);
+    const abbreviation_text name = getname(&c);
     const char next = char_at(&c, 0);
     const bool utc_or_gmt =
         name.length == 3 && (strncmp(name.text, "UTC", 3) == 0 || strncmp(name.text, "GMT", 3) == 0);

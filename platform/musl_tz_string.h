@@ -26,7 +26,10 @@ struct tz_rule {
 // What musl keeps of a rule string: __timezone and dst_off, the seconds
 // west of UTC of standard and daylight time; __daylight; the two names
 // (std_name, dst_name), at most six characters each (musl's TZNAME_MAX);
-// and its two rules, the dates daylight time starts and ends.
+// and its two rules, the dates daylight time starts and ends.  Of a zone
+// file without a footer, musl keeps its types' offsets and names instead
+// (rules_from_types in musl_zone.cpp, with musl's quirks), the names as
+// long as the file has them.
 struct tz_rules {
     long standard_west;
     long daylight_west;

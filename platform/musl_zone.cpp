@@ -172,12 +172,9 @@ bool read_tzif(const unsigned char* bytes, int64_t size, zone_data* zone)
         if (start < 0)
             return false;
         const char* footer = reinterpret_cast<const char*>(bytes + start + 1);
-        if (!read_tz_string(footer, size - (start + 1), &zone->rules))
-            return false;
-    } else {
-        rules_from_types(zone);
+        return read_tz_string(footer, size - (start + 1), &zone->rules);
     }
-    zone->source = source_zone_file;
+    rules_from_types(zone);
     return true;
 }
 
@@ -366,7 +363,7 @@ layer_failure read_mapped_file(int fd, int64_t file_size, zone_file_bytes* bytes
 // (zone_name_read): what musl makes of it into *verdict (tzif_rejected
 // where it maps none: it takes "UTC" then too).  Fails with the layer's own
 // failure to read it.
-layer_failure read_named_file(const char* name, zone_file_bytes* bytes, zone_data* zone, tzif_verdict* verdict)
+layer_failure read_named_zone_file(const char* name, zone_file_bytes* bytes, zone_data* zone, tzif_verdict* verdict)
 {
     *verdict = tzif_rejected;
     int fd;
@@ -383,10 +380,10 @@ layer_failure read_named_file(const char* name, zone_file_bytes* bytes, zone_dat
 // followed.
 void use_mapped_file(tzif_verdict verdict, zone_data* zone)
 {
-    if (verdict == tzif_rejected)
+    if (verdict == tzif_read)
+        zone->source = source_zone_file;
+    else if (verdict == tzif_rejected)
         use_tz_string(utc, sizeof utc, zone);
-    else if (verdict == tzif_unknown)
-        zone->source = source_unfollowed;
 }
 
 // True if musl refuses the file `name` (zone_name_read) in a secure
@@ -422,7 +419,7 @@ layer_failure musl::load(const char* tz, seconds_t, zone_file_bytes* bytes, zone
         use_tz_string(s, static_cast<int64_t>(length) + 1, zone);
     } else {
         tzif_verdict verdict;
-        const layer_failure failure = read_named_file(name, bytes, zone, &verdict);
+        const layer_failure failure = read_named_zone_file(name, bytes, zone, &verdict);
         if (failure != layer_failure::none)
             return failure;
         use_mapped_file(verdict, zone);
