@@ -88,10 +88,10 @@ int64_t block_start(const unsigned char* bytes, int64_t size, int* time_size)
 bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
 {
     int time_size = 4;
-    const int64_t tables = block_start(bytes, size, &time_size);
-    if (tables == 0 || tables > size)
+    const int64_t block_at = block_start(bytes, size, &time_size);
+    if (block_at == 0 || block_at > size)
         return false;
-    const unsigned char* counts = bytes + tables - 12;
+    const unsigned char* counts = bytes + block_at - 12;
     tzif_counts c = {};
     c.time = tzif_be32(counts);
     c.type = tzif_be32(counts + 4);
@@ -101,11 +101,11 @@ bool read_table(const unsigned char* bytes, int64_t size, zone_data* zone)
     // The table's parts as offsets into the file, each inside it before
     // any pointer is formed: the types start after the times and their
     // type indexes, the names after the types the header counts.
-    const int64_t types_at = tables + c.time * (time_size + 1);
+    const int64_t types_at = block_at + c.time * (time_size + 1);
     if (types_at > size || c.type * tzif_type_size > size - types_at)
         return false;
     tzif_table& file = zone->file;
-    file = tzif_table_at(bytes + tables, c, time_size, reinterpret_cast<const char*>(bytes + size));
+    file = tzif_table_at(bytes + block_at, c, time_size, reinterpret_cast<const char*>(bytes + size));
     // Every type musl may read inside the file.
     int64_t types_read = c.type > 0 ? c.type : 1;
     for (int64_t i = 0; i < c.time; ++i)

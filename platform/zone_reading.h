@@ -58,9 +58,10 @@ enum tzif_verdict {
     tzif_read,     // it reads the file: the zone holds what it reads
     tzif_rejected, // it rejects it: glibc reads TZ as a rule string (UTC where the name is
                    // /etc/localtime or empty), musl takes "UTC"
-    tzif_unknown,  // neither can be told: more than the layer reads, a file that is not
-                   // regular (glibc's), glibc's counts read as enormous sizes or no types,
-                   // musl's reads past the file, a file shorter than its size (musl's)
+    tzif_unknown,  // neither can be told: more than the layer reads, a file neither regular
+                   // nor a directory (glibc's), glibc's counts read as enormous sizes,
+                   // neither types nor transitions (glibc's), musl's reads past the file, a
+                   // file shorter than its size (musl's)
 };
 
 // Adds `instant` to the candidates if it lies in (first, last]: the first

@@ -77,6 +77,8 @@ seconds_t data_changes_at(const zone_data& data);
 // depend on "posixrules".
 bool reads_tz_rule_string(const zone_data& data);
 
-// The largest leap-second correction of the data, in seconds: how far
-// apart the C library's clock and the instant can run.  musl reads none.
+// The largest leap-second correction of the file the C library read, in
+// seconds: how far apart its clock and the instant can run (glibc's, kept
+// where glibc has since dropped the table and they no longer run apart:
+// the window is then only wider than it need be).  musl reads none.
 long leap_seconds(const zone_data& data);
