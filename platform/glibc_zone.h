@@ -18,7 +18,9 @@ struct zone_data {
     zone_source source;
     tzif_table file;              // the block glibc reads, with source_zone_file
     long largest_leap_correction; // seconds, in either direction; 0 without leap seconds
-    // The TZ rule string, or the file's footer (null: none).
+    // The rule string glibc reads where it reads no file: TZ's name (the
+    // "Universal" it reads for TZ ""), or "UTC0" for its UTC; or the
+    // file's footer (null: none).
     const char* rule_string;
     // Its rules: parsed at load for a TZ rule string, and for a footer
     // first asked past the table or that may want the default rules; else
